@@ -1,0 +1,30 @@
+# Warning and sanitizer flags for the project's own targets (not for third-party code).
+add_library(throng_options INTERFACE)
+target_compile_options(throng_options INTERFACE -Wall -Wextra)
+if(THRONG_WERROR)
+  target_compile_options(throng_options INTERFACE -Werror)
+endif()
+if(THRONG_SANITIZE)
+  target_compile_options(throng_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(throng_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# throng_module(NAME SOURCES... DEPS ...): a static library engine_NAME / game_NAME with the
+# repo root on its include path, so includes read "engine/core/Engine.h".
+function(throng_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC throng_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# throng_test(NAME SOURCES... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
+function(throng_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE throng_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABELS}"
+    ENVIRONMENT "THRONG_SOURCE_DIR=${PROJECT_SOURCE_DIR};THRONG_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
