@@ -24,7 +24,9 @@ function(throng_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE throng_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}"
-    ENVIRONMENT "THRONG_SOURCE_DIR=${PROJECT_SOURCE_DIR};THRONG_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set(props ENVIRONMENT "THRONG_SOURCE_DIR=${PROJECT_SOURCE_DIR};THRONG_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

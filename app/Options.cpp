@@ -1,0 +1,41 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
+  CLI::App cli{"Throng: steer a crowd of shooters down the track.\n"
+               "Drag (or hold the left mouse button and move) to steer."};
+  cli.set_help_flag("-h,--help", "Print this help and exit");
+  cli.add_flag("--headless", out.headless, "Run without a window (nothing is drawn)");
+  cli.add_option("--frames", out.frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
+  cli.add_option("--fixed-dt", out.fixedDt, "Advance every frame by this many seconds (reproducible runs)")
+      ->check(CLI::Range(0.0001f, 1.f));
+  cli.add_option("--seed", out.seed, "Seed of the engine's random generator");
+  cli.add_option("--data-dir", out.dataDir, "Folder of the settings store (created when missing)");
+  std::string window;
+  cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "throng: %s\nRun 'throng --help' for the options.\n", e.what());
+    return 2;
+  }
+  if (!window.empty()) {
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(window.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
+        w > 8192 || h > 8192) {
+      std::fprintf(stderr, "throng: --window wants WIDTHxHEIGHT between 64 and 8192, e.g. 540x960 (got '%s')\n",
+                   window.c_str());
+      return 2;
+    }
+    out.windowWidth = w;
+    out.windowHeight = h;
+  }
+  return std::nullopt;
+}

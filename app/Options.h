@@ -1,0 +1,18 @@
+#pragma once
+// The game executable's command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+  bool headless = false;
+  int frames = -1;                 // run this many frames, then exit (-1: until closed)
+  std::optional<float> fixedDt;    // seconds per frame instead of the wall clock
+  std::optional<std::uint64_t> seed;
+  std::string dataDir;             // save folder; default: SDL's per-user folder
+  int windowWidth = 540, windowHeight = 960;
+};
+
+// Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad
+// arguments: 2, with one clear message on stderr).
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out);

@@ -1,0 +1,91 @@
+// The game executable: parses the command line, builds the engine and runs frames.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+
+#include "app/Options.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/SdlInput.h"
+
+namespace {
+
+// True when SDL can open a window here: a display, or an offscreen driver the user asked for with
+// SDL_VIDEODRIVER. SDL falls back to its offscreen driver by itself when there is no display; that
+// counts as no display, since nobody would see the window.
+bool OpenVideo() {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && (!requested || driver != requested)) {
+    SDL_SetError("no X11 or Wayland display found");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  return true;
+}
+
+int Run(const AppOptions& opt) {
+  SDL_Window* window = nullptr;
+  if (!opt.headless) {
+    if (!OpenVideo()) {
+      std::fprintf(stderr,
+                   "throng: no display to open a window on (%s). Run 'throng --headless' to play without one, "
+                   "or set SDL_VIDEODRIVER=offscreen to draw offscreen.\n",
+                   SDL_GetError());
+      return 2;
+    }
+    window = SDL_CreateWindow("Throng", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.windowWidth,
+                              opt.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+      std::fprintf(stderr, "throng: could not open a window: %s\n", SDL_GetError());
+      return 2;
+    }
+  }
+
+  engine::Engine engine;
+  if (opt.seed) engine.random().Seed(*opt.seed);
+  if (window) engine.input().SetSource(std::make_unique<engine::SdlInput>(window));
+  engine.SetBuildList({{"Start", nullptr}});
+  engine.LoadScene(0);
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  for (int frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
+    float dt;
+    if (opt.fixedDt) {
+      dt = *opt.fixedDt;
+    } else {
+      const auto now = Clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    engine.Tick(dt);
+    if (engine.quitRequested()) break;
+    // Frame pacing: the headless run with a fixed step goes as fast as it can.
+    const int fps = engine.time().targetFrameRate;
+    if (!(opt.headless && opt.fixedDt) && fps > 0) {
+      const auto target = last + std::chrono::duration<double>(1.0 / fps);
+      std::this_thread::sleep_until(target);
+    }
+  }
+  if (window) SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AppOptions options;
+  if (auto code = ParseOptions(argc, argv, options)) return *code;
+  return Run(options);
+}

@@ -1,0 +1,29 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+Engine& Component::engine() const { return owner_->engine(); }
+
+void Component::set_enabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (!owner_ || !owner_->activeInHierarchy() || !owner_->wasActive_) return;
+  if (enabled) {
+    if (!doomed()) owner_->EnableComponentNow(*this);
+  } else {
+    owner_->DisableComponentNow(*this);
+  }
+}
+
+RoutineId Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
+void Component::StopRoutine(RoutineId id) { engine().StopRoutine(*this, id); }
+void Component::StopAllRoutines() { engine().StopRoutines(*this); }
+
+}  // namespace engine

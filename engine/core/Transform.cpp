@@ -1,0 +1,108 @@
+#include "engine/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+  ++changeCount_;
+  if (dirty_) return;  // a dirty node's subtree is dirty already
+  dirty_ = true;
+  for (auto& child : owner_.children_) child->transform_.MarkDirty();
+}
+
+void Transform::set_localPosition(const Vector3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::set_localRotation(const Quaternion& q) {
+  localRotation_ = glm::normalize(q);
+  MarkDirty();
+}
+void Transform::set_localScale(const Vector3& s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+const Matrix4& Transform::localToWorld() const {
+  if (dirty_) {
+    Matrix4 local = glm::translate(Matrix4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4(1.f), localScale_);
+    world_ = owner_.parent_ ? owner_.parent_->transform_.localToWorld() * local : local;
+    dirty_ = false;
+  }
+  return world_;
+}
+
+Matrix4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vector3 Transform::position() const { return Vector3(localToWorld()[3]); }
+
+Quaternion Transform::rotation() const {
+  Quaternion q = localRotation_;
+  for (const SceneObject* p = owner_.parent_; p; p = p->parent_) q = p->transform_.localRotation_ * q;
+  return q;
+}
+
+Vector3 Transform::lossyScale() const {
+  Vector3 s = localScale_;
+  for (const SceneObject* p = owner_.parent_; p; p = p->parent_) s *= p->transform_.localScale_;
+  return s;
+}
+
+void Transform::set_position(const Vector3& p) {
+  if (owner_.parent_) {
+    set_localPosition(Vector3(owner_.parent_->transform_.worldToLocal() * Vector4(p, 1.f)));
+  } else {
+    set_localPosition(p);
+  }
+}
+
+void Transform::set_rotation(const Quaternion& q) {
+  if (owner_.parent_) {
+    set_localRotation(glm::inverse(owner_.parent_->transform_.rotation()) * q);
+  } else {
+    set_localRotation(q);
+  }
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  set_rotation(q);
+  set_position(p);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorld() * Vector4(p, 1.f)); }
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocal() * Vector4(p, 1.f)); }
+Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+
+void Transform::LookAt(const Vector3& target, const Vector3& up) {
+  const Vector3 dir = target - position();
+  if (glm::length(dir) < 1e-6f) return;
+  set_rotation(math::LookRotation(dir, up));
+}
+
+Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  owner_.SetParentInternal(parent ? &parent->owner_ : nullptr, worldPositionStays);
+}
+
+size_t Transform::childCount() const { return owner_.children_.size(); }
+Transform& Transform::GetChild(size_t index) const { return owner_.children_.at(index)->transform_; }
+
+Transform* Transform::Find(std::string_view path) const {
+  SceneObject* o = owner_.FindChild(path);
+  return o ? &o->transform() : nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const SceneObject* o = &owner_; o; o = o->parent_)
+    if (&o->transform_ == &ancestor) return true;
+  return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// Input as the game reads it: the primary pointer (first touch or left mouse button), virtual
+// buttons by name, and the screen size. A source fills the next frame's state at the start of each
+// frame (SDL events, or a script for tests and the autopilot); nothing changes within a frame.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// What a source reports for one frame.
+struct InputSnapshot {
+  bool pointerHeld = false;
+  Vector2 pointerPosition{0, 0};  // pixels, origin at the bottom-left corner
+  std::vector<std::string> buttonsHeld;
+  int screenWidth = 540;
+  int screenHeight = 960;
+  float scrollDelta = 0;
+  bool quit = false;
+};
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Updates `state` to what holds now. Called once per frame.
+  virtual void Poll(InputSnapshot& state) = 0;
+};
+
+class Input {
+ public:
+  Input();
+  ~Input();
+  void SetSource(std::unique_ptr<InputSource> source);
+  InputSource* source() const { return source_.get(); }
+
+  // Called by the engine at the start of a frame.
+  void Poll();
+
+  bool GetPointerDown() const { return now_.pointerHeld && !before_.pointerHeld; }
+  bool GetPointer() const { return now_.pointerHeld; }
+  bool GetPointerUp() const { return !now_.pointerHeld && before_.pointerHeld; }
+  Vector2 pointerPosition() const { return now_.pointerPosition; }
+  float scrollDelta() const { return now_.scrollDelta; }
+
+  bool GetButton(std::string_view name) const;
+  bool GetButtonDown(std::string_view name) const;
+  bool GetButtonUp(std::string_view name) const;
+
+  int screenWidth() const { return now_.screenWidth; }
+  int screenHeight() const { return now_.screenHeight; }
+  bool quitRequested() const { return now_.quit; }
+
+  // Marks the current pointer press as taken by the interface, so the 3D game ignores it until
+  // the pointer is released.
+  void ClaimPointer() { pointerClaimed_ = true; }
+  bool pointerClaimed() const { return pointerClaimed_; }
+
+ private:
+  static bool Has(const InputSnapshot& s, std::string_view name);
+  std::unique_ptr<InputSource> source_;
+  InputSnapshot before_, now_;
+  bool pointerClaimed_ = false;
+};
+
+// A source driven by code: tests and the autopilot press, move and release the pointer and hold
+// buttons; each frame reports the state set so far.
+class ScriptedInput : public InputSource {
+ public:
+  ScriptedInput(int width = 540, int height = 960) { state_.screenWidth = width, state_.screenHeight = height; }
+  void Press(Vector2 position) { state_.pointerHeld = true, state_.pointerPosition = position; }
+  void MoveTo(Vector2 position) { state_.pointerPosition = position; }
+  void Release() { state_.pointerHeld = false; }
+  void HoldButton(std::string name, bool held);
+  void Scroll(float delta) { pendingScroll_ += delta; }
+  void SetScreenSize(int width, int height) { state_.screenWidth = width, state_.screenHeight = height; }
+  void RequestQuit() { state_.quit = true; }
+  void Poll(InputSnapshot& state) override;
+
+ private:
+  InputSnapshot state_;
+  float pendingScroll_ = 0;
+};
+
+}  // namespace engine

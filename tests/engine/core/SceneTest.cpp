@@ -1,0 +1,136 @@
+// References, scenes, persistent objects, searches, data assets.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestWorld.h"
+
+using engine::Component;
+using engine::Ref;
+using engine::SceneObject;
+using testing_support::TestWorld;
+
+namespace {
+struct Marker : Component {
+  int value = 0;
+};
+struct Counter : Component {
+  int* destroyed = nullptr;
+  void OnDestroy() {
+    if (destroyed) ++*destroyed;
+  }
+};
+struct Settings : engine::DataAsset {
+  int enables = 0;
+  void OnEnable() override { ++enables; }
+};
+}  // namespace
+
+TEST(Ref, ReadsEmptyOnlyAfterTheEndOfTheFrame) {
+  TestWorld w;
+  SceneObject* o = w.Create("o");
+  Ref<Marker> m(o->AddComponent<Marker>());
+  Ref<SceneObject> obj(o);
+  Ref<Component> base = m;
+  w.engine().Destroy(o);
+  EXPECT_TRUE(m) << "a doomed object is still there until the end of the frame";
+  EXPECT_TRUE(o->doomed());
+  w.Step();
+  EXPECT_FALSE(m);
+  EXPECT_FALSE(obj);
+  EXPECT_FALSE(base);
+  EXPECT_TRUE(m.expired());
+  EXPECT_EQ(m.get(), nullptr);
+  EXPECT_FALSE(Ref<Marker>().expired());
+}
+
+TEST(SceneLoad, ReloadReplacesSceneAndKeepsPersistentObjects) {
+  TestWorld w;
+  int destroyed = 0;
+  SceneObject* keep = w.Create("Keep");
+  keep->AddComponent<Counter>()->destroyed = &destroyed;
+  w.engine().DontDestroyOnLoad(*keep);
+  SceneObject* gone = w.Create("Gone");
+  gone->AddComponent<Counter>()->destroyed = &destroyed;
+  Ref<SceneObject> keepRef(keep), goneRef(gone);
+  int loads = 0;
+  auto conn = w.engine().sceneLoaded().Connect([&](engine::Scene& s) {
+    ++loads;
+    s.CreateObject("Fresh");
+  });
+  w.engine().ReloadActiveScene();  // outside a frame: now
+  EXPECT_EQ(loads, 1);
+  EXPECT_TRUE(keepRef);
+  EXPECT_FALSE(goneRef);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_NE(w.scene().Find("Fresh"), nullptr);
+  EXPECT_EQ(w.engine().FindFirstActive<Counter>(), keep->GetComponent<Counter>()) << "persistent scene is searched";
+}
+
+TEST(SceneLoad, RequestDuringAFrameWaitsForItsEnd) {
+  TestWorld w;
+  struct Loader : Component {
+    bool fired = false;
+    void OnUpdate() {
+      if (!fired) engine().LoadScene(1);
+      fired = true;
+      EXPECT_EQ(engine().activeScene().buildIndex(), 0);
+    }
+  };
+  w.Create("l")->AddComponent<Loader>();
+  w.Step();
+  EXPECT_EQ(w.engine().activeScene().buildIndex(), 1);
+  EXPECT_EQ(w.engine().activeScene().name(), "Other");
+  engine::LogCapture log;
+  w.engine().LoadScene(7);
+  EXPECT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(w.engine().activeScene().buildIndex(), 1);
+}
+
+TEST(Search, FindsFirstActiveUnhiddenInStableOrder) {
+  TestWorld w;
+  SceneObject* off = w.Create("off");
+  off->AddComponent<Marker>()->value = 1;
+  off->SetActive(false);
+  SceneObject* hidden = w.Create("hidden");
+  hidden->AddComponent<Marker>()->value = 2;
+  hidden->set_hidden(true);
+  SceneObject* parent = w.Create("parent");
+  w.Create("child", parent)->AddComponent<Marker>()->value = 3;
+  w.Create("later")->AddComponent<Marker>()->value = 4;
+  ASSERT_NE(w.engine().FindFirstActive<Marker>(), nullptr);
+  EXPECT_EQ(w.engine().FindFirstActive<Marker>()->value, 3);
+  parent->set_tag("MainCamera");
+  EXPECT_EQ(w.engine().FindWithTag("MainCamera"), parent);
+  EXPECT_EQ(w.scene().Find("parent/child")->GetComponent<Marker>()->value, 3);
+  EXPECT_EQ(w.scene().Find("parent/nope"), nullptr);
+}
+
+TEST(DataAssets, EnabledOnceAndNamesUnique) {
+  TestWorld w;
+  engine::LogCapture log;
+  auto* s = w.engine().assets().Create<Settings>("Settings");
+  EXPECT_EQ(s->enables, 0);
+  w.engine().assets().EnableAll();
+  w.engine().assets().EnableAll();
+  EXPECT_EQ(s->enables, 1);
+  auto* late = w.engine().assets().Create<Settings>("Late");
+  EXPECT_EQ(late->enables, 1) << "added after the load: enabled at once";
+  EXPECT_EQ(w.engine().assets().Create<Settings>("Settings"), nullptr);
+  EXPECT_EQ(log.Errors().size(), 1u);
+  EXPECT_EQ(w.engine().assets().Find<Settings>("Settings"), s);
+  w.engine().ReloadActiveScene();
+  EXPECT_EQ(w.engine().assets().Find<Settings>("Settings"), s) << "assets outlive scene loads";
+}
+
+TEST(Engine, CurrentIsTheNewestAlive) {
+  EXPECT_EQ(engine::Engine::Current(), nullptr);
+  {
+    engine::Engine a;
+    EXPECT_EQ(engine::Engine::Current(), &a);
+    {
+      engine::Engine b;
+      EXPECT_EQ(engine::Engine::Current(), &b);
+    }
+    EXPECT_EQ(engine::Engine::Current(), &a);
+  }
+  EXPECT_EQ(engine::Engine::Current(), nullptr);
+}

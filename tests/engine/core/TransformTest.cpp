@@ -1,0 +1,88 @@
+// Transforms: world/local placement, parenting with and without keeping the world placement,
+// look-at, Euler helpers, and change counts seen by the physics sync.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "tests/support/TestWorld.h"
+
+using engine::Quaternion;
+using engine::Vector3;
+namespace math = engine::math;
+using testing_support::TestWorld;
+
+namespace {
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+  EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << "(" << a.x << "," << a.y << "," << a.z << ") vs (" << b.x
+                                                      << "," << b.y << "," << b.z << ")";
+}
+}  // namespace
+
+TEST(Transform, ChildFollowsParentPlacement) {
+  TestWorld w;
+  auto* parent = w.Create("p");
+  auto* child = w.Create("c", parent);
+  parent->transform().set_position({10, 0, 0});
+  parent->transform().set_localEulerAngles({0, 90, 0});
+  parent->transform().set_localScale({2, 2, 2});
+  child->transform().set_localPosition({0, 0, 1});
+  ExpectNear(child->transform().position(), {12, 0, 0});  // +z turned 90 about y is +x, scaled 2
+  ExpectNear(child->transform().forward(), {1, 0, 0});
+  child->transform().set_position({10, 0, 4});
+  ExpectNear(child->transform().localPosition(), {-2, 0, 0});
+}
+
+TEST(Transform, ReparentKeepsWorldOrLocalPlacement) {
+  TestWorld w;
+  auto* a = w.Create("a");
+  a->transform().set_position({5, 1, 0});
+  a->transform().set_localEulerAngles({0, 45, 0});
+  auto* b = w.Create("b");
+  b->transform().set_position({1, 2, 3});
+
+  b->transform().SetParent(&a->transform(), /*worldPositionStays=*/true);
+  ExpectNear(b->transform().position(), {1, 2, 3});
+  b->transform().SetParent(nullptr, true);
+  ExpectNear(b->transform().position(), {1, 2, 3});
+  b->transform().SetParent(&a->transform(), /*worldPositionStays=*/false);
+  ExpectNear(b->transform().localPosition(), {1, 2, 3});
+  EXPECT_TRUE(b->transform().IsChildOf(a->transform()));
+
+  engine::LogCapture log;
+  a->transform().SetParent(&b->transform());  // a cycle is refused
+  EXPECT_EQ(a->parent(), nullptr);
+  EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(Transform, LookAtFacesTheTargetWithUpHint) {
+  TestWorld w;
+  auto* o = w.Create("o");
+  o->transform().set_position({0, 0, 0});
+  o->transform().LookAt({0, 0, -5});
+  ExpectNear(o->transform().forward(), {0, 0, -1});
+  ExpectNear(o->transform().up(), {0, 1, 0});
+  o->transform().LookAt({3, 0, 0});
+  ExpectNear(o->transform().forward(), {1, 0, 0});
+}
+
+TEST(Transform, EulerDegreesRoundTrip) {
+  const Vector3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 270, 0}, {10, 20, 30}, {350, 100, 5}};
+  for (const Vector3& e : cases) {
+    const Quaternion q = math::FromEuler(e);
+    const Quaternion back = math::FromEuler(math::ToEuler(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+  }
+  ExpectNear(math::FromEuler({0, 90, 0}) * math::Forward, {1, 0, 0});
+  ExpectNear(math::FromEuler({90, 0, 0}) * math::Forward, {0, -1, 0});
+}
+
+TEST(Transform, ChangeCountMovesWithAncestors) {
+  TestWorld w;
+  auto* p = w.Create("p");
+  auto* c = w.Create("c", p);
+  (void)c->transform().position();
+  const auto before = c->transform().changeCount();
+  p->transform().set_localPosition({1, 0, 0});
+  EXPECT_NE(c->transform().changeCount(), before);
+  ExpectNear(c->transform().position(), {1, 0, 0});
+}
