@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -214,13 +214,11 @@ bool SettingsStore::Load() {
   return rc == SQLITE_DONE;
 }
 
-bool SettingsStore::Run(sqlite3_stmt* stmt, std::string_view what) {
+const char* SettingsStore::Commit(sqlite3_stmt* stmt) {
   const int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (rc == SQLITE_DONE) return true;
-  Log::ErrorF("settings: cannot {}: {}", what, sqlite3_errstr(rc));
-  return false;
+  return rc == SQLITE_DONE ? nullptr : sqlite3_errstr(rc);
 }
 
 bool SettingsStore::Put(std::string_view key, Value value) {
@@ -237,7 +235,10 @@ bool SettingsStore::Put(std::string_view key, Value value) {
           if constexpr (std::is_same_v<T, std::string>) BindText(put_.get(), 3, v);
         },
         value);
-    if (!Run(put_.get(), fmt::format("store key '{}'", key))) return false;
+    if (const char* error = Commit(put_.get())) {
+      Log::ErrorF("settings: cannot store key '{}': {}", key, error);
+      return false;
+    }
   }
   if (it != values_.end())
     it->second = std::move(value);
@@ -260,14 +261,20 @@ bool SettingsStore::DeleteKey(std::string_view key) {
   // Runs even for keys not in memory, so it also clears a row that was skipped at load.
   if (db_) {
     BindText(delete_.get(), 1, key);
-    if (!Run(delete_.get(), fmt::format("delete key '{}'", key))) return false;
+    if (const char* error = Commit(delete_.get())) {
+      Log::ErrorF("settings: cannot delete key '{}': {}", key, error);
+      return false;
+    }
   }
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
   return true;
 }
 
 bool SettingsStore::DeleteAll() {
-  if (db_ && !Run(delete_all_.get(), "delete all settings")) return false;
+  if (const char* error = db_ ? Commit(delete_all_.get()) : nullptr) {
+    Log::ErrorF("settings: cannot delete all keys: {}", error);
+    return false;
+  }
   values_.clear();
   return true;
 }

@@ -81,7 +81,8 @@ class SettingsStore {
   static Attempt TryOpen(const std::filesystem::path& file);
   bool Load();
   bool Put(std::string_view key, Value value);
-  bool Run(sqlite3_stmt* stmt, std::string_view what);
+  // Steps a kept write statement and readies it for the next call; null once committed, else why not.
+  static const char* Commit(sqlite3_stmt* stmt);
   template <typename T>
   T Get(std::string_view key, T fallback) const;
 

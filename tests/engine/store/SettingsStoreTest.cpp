@@ -197,6 +197,24 @@ TEST_F(SettingsStoreTest, NanIsRefusedAndTheOldValueKept) {
   EXPECT_EQ(Open()->GetFloat("speed"), 1.25f);
 }
 
+// Callers may set a value every frame; only a change may cost a commit. Every commit adds to
+// the -wal file, so its size shows whether one happened.
+TEST_F(SettingsStoreTest, SettingTheValueAlreadyStoredWritesNothing) {
+  auto store = Open();
+  ASSERT_TRUE(store);
+  store->SetFloat("volume", 0.5f);
+  store->SetString("name", "Ada");
+  const fs::path wal = File().string() + "-wal";
+  const auto size = fs::file_size(wal);
+  for (int frame = 0; frame < 10; ++frame) {
+    EXPECT_TRUE(store->SetFloat("volume", 0.5f));
+    EXPECT_TRUE(store->SetString("name", "Ada"));
+  }
+  EXPECT_EQ(fs::file_size(wal), size);
+  store->SetFloat("volume", 0.6f);
+  EXPECT_GT(fs::file_size(wal), size);
+}
+
 TEST_F(SettingsStoreTest, DeletionsPersist) {
   {
     auto store = Open();
