@@ -1,0 +1,297 @@
+#include "engine/store/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include <fmt/chrono.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Written exactly as SQLite keeps it in sqlite_schema, so an existing file's table can be
+// compared to it as text.
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL) WITHOUT ROWID";
+constexpr const char* kTypeNames[] = {"int", "float", "string"};  // in the order of Value's types
+
+// Results that say the file itself is unusable, as opposed to the disk, a lock or memory.
+bool IsBadFile(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM;
+}
+
+// A string_view may have a null data(), which SQLite would bind as NULL rather than "".
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+  sqlite3_bind_text(stmt, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string_view();
+}
+
+using Value = std::variant<int, float, std::string>;  // the store's Value
+
+// Reads a loaded row's value into out; returns why it does not fit its declared type, or null.
+const char* DecodeValue(std::string_view type, sqlite3_stmt* row, int column, Value& out) {
+  const int stored = sqlite3_column_type(row, column);
+  if (type == "int") {
+    if (stored != SQLITE_INTEGER) return "declared int but the value is not an integer";
+    const sqlite3_int64 v = sqlite3_column_int64(row, column);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return "int out of range";
+    out = static_cast<int>(v);
+  } else if (type == "float") {
+    if (stored != SQLITE_FLOAT) return "declared float but the value is not a real number";
+    const double v = sqlite3_column_double(row, column);
+    if (std::isfinite(v) && std::abs(v) > std::numeric_limits<float>::max()) return "float out of range";
+    out = static_cast<float>(v);
+  } else if (type == "string") {
+    if (stored != SQLITE_TEXT) return "declared string but the value is not text";
+    out = std::string(ColumnText(row, column));
+  } else {
+    return "unknown type";
+  }
+  return nullptr;
+}
+
+// True for a file that has bytes but not SQLite's header. Caught before SQLite opens it, as
+// closing a connection to it would delete the journal files that are to be moved with it.
+bool IsNotDatabase(const fs::path& file) {
+  static constexpr std::string_view kHeader("SQLite format 3\0", 16);
+  char head[kHeader.size()] = {};
+  std::ifstream in(file, std::ios::binary);
+  in.read(head, sizeof head);
+  const auto got = static_cast<size_t>(in.gcount());
+  return got > 0 && std::string_view(head, got) != kHeader;
+}
+
+// A free name next to the file for it to be moved to: settings.db.corrupt-20250102T030405Z.
+fs::path AsideName(const fs::path& file) {
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  const std::string stem = fmt::format("{}.corrupt-{:%Y%m%dT%H%M%SZ}", file.filename().string(), fmt::gmtime(now));
+  fs::path aside = file.parent_path() / stem;
+  for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n) aside = file.parent_path() / fmt::format("{}-{}", stem, n);
+  return aside;
+}
+
+// Moves the file and its journal files aside. A -wal left behind would be replayed into the
+// fresh file, so failing to move it is an error too.
+std::optional<std::string> MoveAside(const fs::path& file, const fs::path& aside) {
+  std::error_code ec;
+  fs::rename(file, aside, ec);
+  if (ec) return fmt::format("cannot move {} to {}: {}", file.string(), aside.string(), ec.message());
+  for (const char* suffix : {"-wal", "-shm"}) {
+    fs::path from = file, to = aside;
+    from += suffix;
+    to += suffix;
+    if (!fs::exists(fs::symlink_status(from))) continue;
+    fs::rename(from, to, ec);
+    if (ec) return fmt::format("cannot move {} to {}: {}", from.string(), to.string(), ec.message());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct SettingsStore::Attempt {
+  std::unique_ptr<SettingsStore> store;
+  std::string error;
+  bool bad_file = false;  // the file's content is at fault: moving it aside may help
+};
+
+void SettingsStore::CloseDb::operator()(sqlite3* db) const { sqlite3_close(db); }
+void SettingsStore::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+SettingsStore::~SettingsStore() = default;
+
+std::unique_ptr<SettingsStore> SettingsStore::InMemory() { return std::unique_ptr<SettingsStore>(new SettingsStore()); }
+
+OpenResult SettingsStore::Open(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return {nullptr, fmt::format("settings: cannot create folder {}: {}", dir.string(), ec.message())};
+
+  const fs::path file = dir / kFileName;
+  auto cannot_open = [&](const std::string& why) {
+    return OpenResult{nullptr, fmt::format("settings: cannot open {}: {}", file.string(), why)};
+  };
+  Attempt first = TryOpen(file);
+  if (first.store) return {std::move(first.store), {}};
+  if (!first.bad_file || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
+
+  const fs::path aside = AsideName(file);
+  if (auto failed = MoveAside(file, aside)) return cannot_open(fmt::format("{}; {}", first.error, *failed));
+  Log::ErrorF("settings: {} was unusable ({}); moved it to {} and starting with default settings", file.string(),
+              first.error, aside.string());
+
+  // Once only: if a fresh file fails as well, the fault is not in the file.
+  Attempt second = TryOpen(file);
+  if (!second.store) return cannot_open(second.error);
+  return {std::move(second.store), {}};
+}
+
+SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
+  if (IsNotDatabase(file)) return {nullptr, "it is not a database", true};
+  std::unique_ptr<SettingsStore> store(new SettingsStore());
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  store->db_.reset(db);  // a failed open still hands back a handle to close
+
+  auto fail = [&] { return Attempt{nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), IsBadFile(rc)}; };
+  auto bad_file = [](std::string why) { return Attempt{nullptr, std::move(why), true}; };
+  auto prepare = [&](const char* sql, Statement& out) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    out.reset(stmt);
+    return rc == SQLITE_OK;
+  };
+  // Runs a statement and keeps the first column of its first row as text ("" when no row).
+  auto single_text = [&](const char* sql, std::string& out) {
+    Statement stmt;
+    if (!prepare(sql, stmt)) return false;
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    out = rc == SQLITE_ROW ? std::string(ColumnText(stmt.get(), 0)) : std::string();
+    return true;
+  };
+  if (rc != SQLITE_OK) return fail();
+
+  std::string answer;
+  if (!single_text("PRAGMA integrity_check", answer)) return fail();
+  if (answer != "ok") {
+    std::replace(answer.begin(), answer.end(), '\n', ' ');  // keeps the log entry on one line
+    return bad_file("integrity check failed: " + answer);
+  }
+
+  // Checked before anything writes, so a file that is not ours is moved aside untouched.
+  std::string objects, table;
+  if (!single_text("SELECT count(*) FROM sqlite_schema", objects) ||
+      !single_text("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", table))
+    return fail();
+  const bool fresh = objects == "0";
+  if (!fresh && table != kCreateTable) return bad_file("it is a database without the expected settings table");
+
+  if (!single_text("PRAGMA journal_mode=WAL", answer)) return fail();
+  if (answer != "wal") return {nullptr, "journal mode stays " + answer + " instead of wal"};
+  if (!single_text("PRAGMA synchronous=FULL", answer)) return fail();
+  if (fresh && !single_text(kCreateTable, answer)) return fail();
+
+  if (!prepare("INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", store->put_) ||
+      !prepare("DELETE FROM settings WHERE key = ?1", store->delete_) ||
+      !prepare("DELETE FROM settings", store->delete_all_))
+    return fail();
+  if (!store->Load()) {
+    rc = sqlite3_errcode(db);
+    return fail();
+  }
+  return {std::move(store), {}};
+}
+
+bool SettingsStore::Load() {
+  Statement rows;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "SELECT key, type, value FROM settings", -1, &raw, nullptr) != SQLITE_OK) return false;
+  rows.reset(raw);
+  int rc;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    const std::string_view key = ColumnText(raw, 0);
+    Value value;
+    if (const char* problem = DecodeValue(ColumnText(raw, 1), raw, 2, value))
+      Log::ErrorF("settings: skipped key '{}': {}", key, problem);
+    else
+      values_.emplace(key, std::move(value));
+  }
+  return rc == SQLITE_DONE;
+}
+
+const char* SettingsStore::Commit(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return rc == SQLITE_DONE ? nullptr : sqlite3_errstr(rc);
+}
+
+bool SettingsStore::Put(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  if (it != values_.end() && it->second == value) return true;
+  if (db_) {
+    BindText(put_.get(), 1, key);
+    sqlite3_bind_text(put_.get(), 2, kTypeNames[value.index()], -1, SQLITE_STATIC);
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, int>) sqlite3_bind_int(put_.get(), 3, v);
+          if constexpr (std::is_same_v<T, float>) sqlite3_bind_double(put_.get(), 3, v);
+          if constexpr (std::is_same_v<T, std::string>) BindText(put_.get(), 3, v);
+        },
+        value);
+    if (const char* error = Commit(put_.get())) {
+      Log::ErrorF("settings: cannot store key '{}': {}", key, error);
+      return false;
+    }
+  }
+  if (it != values_.end())
+    it->second = std::move(value);
+  else
+    values_.emplace(key, std::move(value));
+  return true;
+}
+
+bool SettingsStore::SetInt(std::string_view key, int value) { return Put(key, value); }
+bool SettingsStore::SetString(std::string_view key, std::string_view value) { return Put(key, std::string(value)); }
+bool SettingsStore::SetFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    Log::ErrorF("settings: refused to store NaN for key '{}'", key);
+    return false;
+  }
+  return Put(key, value);
+}
+
+bool SettingsStore::DeleteKey(std::string_view key) {
+  // Runs even for keys not in memory, so it also clears a row that was skipped at load.
+  if (db_) {
+    BindText(delete_.get(), 1, key);
+    if (const char* error = Commit(delete_.get())) {
+      Log::ErrorF("settings: cannot delete key '{}': {}", key, error);
+      return false;
+    }
+  }
+  if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  return true;
+}
+
+bool SettingsStore::DeleteAll() {
+  if (const char* error = db_ ? Commit(delete_all_.get()) : nullptr) {
+    Log::ErrorF("settings: cannot delete all keys: {}", error);
+    return false;
+  }
+  values_.clear();
+  return true;
+}
+
+template <typename T>
+T SettingsStore::Get(std::string_view key, T fallback) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return fallback;
+  const T* v = std::get_if<T>(&it->second);
+  return v ? *v : fallback;
+}
+
+int SettingsStore::GetInt(std::string_view key, int fallback) const { return Get(key, fallback); }
+float SettingsStore::GetFloat(std::string_view key, float fallback) const { return Get(key, fallback); }
+std::string SettingsStore::GetString(std::string_view key, std::string_view fallback) const {
+  return Get(key, std::string(fallback));
+}
+bool SettingsStore::HasKey(std::string_view key) const { return values_.contains(key); }
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#pragma once
+// The game's persistent settings: typed key-value pairs (int, float, string) in one SQLite file.
+//
+// Who calls it: the app opens one store at start-up on the game thread, with SDL's pref path or
+// --data-dir, and keeps it for the whole run. Tests and headless runs that must not persist use
+// InMemory(). Not thread-safe: use it from one thread.
+//
+// Durability: a Set/Delete call returns only after its change is committed to disk (its own
+// transaction, WAL journal, synchronous=FULL), so a crash or kill right after the call keeps it.
+// A write that fails is logged, returns false and leaves the store as it was: what the getters
+// return is always what is on disk. Setting a key to the value it already has writes nothing,
+// so callers may set a value every frame.
+//
+// Reads never touch the disk: the whole table is loaded into memory when the store opens.
+//
+// Damaged files: a settings.db that is not a database, fails its integrity check or has another
+// schema is renamed to settings.db.corrupt-<UTC time> (its -wal and -shm files with it), one
+// error is logged saying where it went, and the store starts empty. A row whose value does not
+// match its declared type is skipped with one error naming its key; the other rows load.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SettingsStore;
+
+// Either a store, or (store null) a message saying why none could be opened.
+struct OpenResult {
+  std::unique_ptr<SettingsStore> store;
+  std::string error;
+};
+
+class SettingsStore {
+ public:
+  static constexpr const char* kFileName = "settings.db";
+
+  // Opens or creates dir/settings.db, creating dir if it is missing. Fails (without logging)
+  // when the folder or a usable file cannot be had, e.g. the folder lies under a regular file,
+  // the disk is read-only or another process holds the file locked.
+  static OpenResult Open(const std::filesystem::path& dir);
+  // A store with no file: same behaviour, nothing persists.
+  static std::unique_ptr<SettingsStore> InMemory();
+
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // A key stored with another type reads as absent: the default comes back.
+  int GetInt(std::string_view key, int fallback = 0) const;
+  float GetFloat(std::string_view key, float fallback = 0.f) const;
+  std::string GetString(std::string_view key, std::string_view fallback = "") const;
+  bool HasKey(std::string_view key) const;
+
+  // Each returns true once the change is durable. A key keeps one type: setting it with
+  // another type replaces the old value. NaN cannot be stored and is refused.
+  bool SetInt(std::string_view key, int value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  struct CloseDb {
+    void operator()(sqlite3* db) const;
+  };
+  struct Finalize {
+    void operator()(sqlite3_stmt* stmt) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
+  struct Attempt;
+
+  SettingsStore() = default;
+  static Attempt TryOpen(const std::filesystem::path& file);
+  bool Load();
+  bool Put(std::string_view key, Value value);
+  // Steps a kept write statement and readies it for the next call; null once committed, else why not.
+  static const char* Commit(sqlite3_stmt* stmt);
+  template <typename T>
+  T Get(std::string_view key, T fallback) const;
+
+  std::map<std::string, Value, std::less<>> values_;
+  // Null for an in-memory store. The statements are declared after it so they finalize first.
+  std::unique_ptr<sqlite3, CloseDb> db_;
+  Statement put_, delete_, delete_all_;
+};
+
+}  // namespace engine
