@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/SdlInput.h"
+#include "engine/store/SettingsStore.h"
 
 namespace {
 
@@ -33,7 +34,37 @@ bool OpenVideo() {
   return true;
 }
 
+// The settings store in --data-dir, or in SDL's per-user folder. An explicit folder that cannot be
+// used stops the program (nothing is written elsewhere behind the user's back); a failing default
+// folder falls back to a store that does not persist.
+std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, int& exitCode) {
+  std::string dir = opt.dataDir;
+  if (dir.empty()) {
+    if (char* pref = SDL_GetPrefPath("Throng", "Throng")) {
+      dir = pref;
+      SDL_free(pref);
+    }
+  }
+  if (dir.empty()) {
+    engine::Log::Error("No save folder available; progress will not be kept this run.");
+    return engine::SettingsStore::InMemory();
+  }
+  engine::OpenResult opened = engine::SettingsStore::Open(dir);
+  if (opened.store) return std::move(opened.store);
+  if (!opt.dataDir.empty()) {
+    std::fprintf(stderr, "throng: cannot use --data-dir %s: %s\n", dir.c_str(), opened.error.c_str());
+    exitCode = 2;
+    return nullptr;
+  }
+  engine::Log::ErrorF("Settings store unavailable ({}); progress will not be kept this run.", opened.error);
+  return engine::SettingsStore::InMemory();
+}
+
 int Run(const AppOptions& opt) {
+  int exitCode = 0;
+  auto store = OpenStore(opt, exitCode);
+  if (!store) return exitCode;
+
   SDL_Window* window = nullptr;
   if (!opt.headless) {
     if (!OpenVideo()) {
@@ -52,6 +83,7 @@ int Run(const AppOptions& opt) {
   }
 
   engine::Engine engine;
+  engine.Provide(std::move(store));
   if (opt.seed) engine.random().Seed(*opt.seed);
   if (window) engine.input().SetSource(std::make_unique<engine::SdlInput>(window));
   engine.SetBuildList({{"Start", nullptr}});
