@@ -27,6 +27,7 @@ Engine::~Engine() {
   services_.clear();
   systems_.clear();
   assets_.Clear();
+  templates_.Clear();
   if (t_current == this) t_current = previousCurrent_;
 }
 

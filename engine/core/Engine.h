@@ -20,6 +20,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Signal.h"
+#include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
@@ -58,6 +59,7 @@ class Engine {
   Input& input() { return input_; }
   Random& random() { return random_; }
   DataAssets& assets() { return assets_; }
+  Templates& templates() { return templates_; }
 
   // Services and systems, one per type, owned by the engine and torn down after the scenes.
   template <typename T>
@@ -157,6 +159,7 @@ class Engine {
   Input input_;
   Random random_;
   DataAssets assets_;
+  Templates templates_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<OwnedService> owned_;
   std::vector<EngineSystem*> systems_;

@@ -134,3 +134,27 @@ TEST(Engine, CurrentIsTheNewestAlive) {
   }
   EXPECT_EQ(engine::Engine::Current(), nullptr);
 }
+
+TEST(Template, InstantiatesAPlacedCopyWhoseHooksRunAtOnce) {
+  TestWorld w;
+  int created = 0;
+  struct Hello : Component {
+    int* created = nullptr;
+    void OnEnable() { ++*created; }
+  };
+  engine::CodeTemplate tpl("Member", [&](SceneObject& root) {
+    root.transform().set_localScale({2, 2, 2});
+    SceneObject* arm = root.scene().CreateObject("Arm", &root, false);
+    arm->AddComponent<Hello>()->created = &created;  // no hooks yet: the tree is under construction
+  });
+  EXPECT_EQ(created, 0);
+  SceneObject* parent = w.Create("Crowd");
+  parent->transform().set_position({0, 0, 5});
+  SceneObject* copy = tpl.Instantiate(w.engine(), parent, {1, 0, 5}, engine::math::Identity());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(copy->parent(), parent);
+  EXPECT_EQ(copy->transform().localPosition(), engine::Vector3(1, 0, 0));
+  EXPECT_EQ(copy->transform().localScale(), engine::Vector3(2, 2, 2));
+  EXPECT_NE(copy->FindChild("Arm"), nullptr);
+}
