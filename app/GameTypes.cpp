@@ -1,7 +1,9 @@
 #include "app/GameTypes.h"
 
+#include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
 
+// The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
-  (void)types;  // the engine's core types register themselves; modules add theirs here
+  engine::RegisterCameraTypes(types);
 }
