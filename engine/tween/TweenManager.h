@@ -245,6 +245,7 @@ class TweenManager : public EngineSystem {
     std::uint8_t flags = 0;
     std::uint8_t components = 1;
   };
+  static_assert(sizeof(Hot) == 64, "the per-update data of a tween should fill one cache line");
   // Read at starts, loops, ends and by searches.
   struct Cold {
     float timing = 0;  // duration, or speed when speed-based
