@@ -18,7 +18,7 @@
 // Multiplier gate
 
 void Multiplier::OnCreate() {
-  if (engine::TextLabel* label = multiplyAmountText.get()) label->set_text("x" + std::to_string(multiplyAmount));
+  if (engine::TextLabel* label = multiplyAmountText.get()) label->text = "x" + std::to_string(multiplyAmount);
   _collider.Reset(gameObject().GetComponent<engine::Collider>());
 }
 
@@ -71,7 +71,7 @@ void DestructibleWall::OnCreate() {
 }
 
 void DestructibleWall::UpdateHealthText() {
-  if (engine::TextLabel* label = healthText.get()) label->set_text(std::to_string(_currentHealth));
+  if (engine::TextLabel* label = healthText.get()) label->text = std::to_string(_currentHealth);
 }
 
 void DestructibleWall::TakeDamage() {
