@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/pool/ObjectPool.h"
@@ -10,4 +11,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterTweenTypes(types);
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
+  engine::RegisterAnimTypes(types);
 }

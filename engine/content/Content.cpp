@@ -297,6 +297,7 @@ void Content::Loader::CreateAssets() {
 
 void Content::Loader::DecodeAssets() {
   for (auto& [name, a] : assets) {
+    const size_t errorsBefore = errors.size();
     for (auto& [key, value] : a.body->items()) {
       if (key == "type" || key == "name") continue;
       DecodeContext ctx(types, errors, a.doc->path, a.pointer + "/" + key);
@@ -324,6 +325,10 @@ void Content::Loader::DecodeAssets() {
       }
       f->read(f->owner->cast(a.object.get()), value, ctx);
     }
+    if (errors.size() != errorsBefore) continue;  // whole-asset rules only over well-read fields
+    DecodeContext ctx(types, errors, a.doc->path, a.pointer);
+    for (const TypeInfo* t = a.type; t; t = t->base)
+      if (t->validate) t->validate(t->cast(a.object.get()), ctx);
   }
 }
 
