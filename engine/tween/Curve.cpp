@@ -10,9 +10,9 @@ float Curve::Evaluate(float time) const {
   if (time >= keys.back().time) return keys.back().value;
   // First key strictly after `time`; the segment starts at the one before it.
   const auto next = std::upper_bound(keys.begin(), keys.end(), time,
-                                     [](float t, const Keyframe& k) { return t < k.time; });
-  const Keyframe& k0 = *(next - 1);
-  const Keyframe& k1 = *next;
+                                     [](float t, const CurveKey& k) { return t < k.time; });
+  const CurveKey& k0 = *(next - 1);
+  const CurveKey& k1 = *next;
   const float span = k1.time - k0.time;
   if (span <= 0) return k1.value;
   const float u = (time - k0.time) / span;

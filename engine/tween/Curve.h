@@ -7,7 +7,8 @@
 
 namespace engine {
 
-struct Keyframe {
+// One key of an authored curve (the animation clips have their own, richer keyframes).
+struct CurveKey {
   float time = 0;
   float value = 0;
   float inTangent = 0;   // slope arriving at this key
@@ -15,7 +16,7 @@ struct Keyframe {
 };
 
 struct Curve {
-  std::vector<Keyframe> keys;
+  std::vector<CurveKey> keys;
 
   float Evaluate(float time) const;
 

@@ -14,11 +14,11 @@ void RegisterTweenTypes(TypeRegistry& r) {
   std::vector<std::pair<std::string, Ease>> eases;
   for (int i = 0; i < kEaseCount; ++i) eases.emplace_back(std::string(EaseName(static_cast<Ease>(i))), static_cast<Ease>(i));
   r.Enum<Ease>("Ease", std::move(eases));
-  r.Struct<Keyframe>("Keyframe")
-      .Field("time", &Keyframe::time)
-      .Field("value", &Keyframe::value)
-      .Field("inTangent", &Keyframe::inTangent)
-      .Field("outTangent", &Keyframe::outTangent);
+  r.Struct<CurveKey>("CurveKey")
+      .Field("time", &CurveKey::time)
+      .Field("value", &CurveKey::value)
+      .Field("inTangent", &CurveKey::inTangent)
+      .Field("outTangent", &CurveKey::outTangent);
   r.Struct<Curve>("Curve").Field("keys", &Curve::keys);
 }
 
