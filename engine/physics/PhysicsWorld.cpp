@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -39,7 +41,8 @@ struct ObjectInfo {
   int layer;
 };
 
-// A collider pair touching after this step; `a` has the lower serial.
+// A collider pair touching after this step; `a` has the lower serial. Trigger pairs have no
+// manifold (they are tested for overlap only).
 struct PairRecord {
   std::uint64_t key;
   Collider* a;
@@ -48,6 +51,34 @@ struct PairRecord {
   int point;
   bool aIsBody0;
 };
+
+// Whether two convex shapes overlap (or touch): closed forms for spheres against spheres and
+// boxes, else the distance between the shapes' cores (GJK, no penetration depth) against their
+// margins.
+bool Overlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+  if (a->getShapeType() == BOX_SHAPE_PROXYTYPE && b->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    return Overlap(b, tb, a, ta);
+  if (a->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const btScalar r = static_cast<const btSphereShape*>(a)->getRadius();
+    if (b->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      const btScalar sum = r + static_cast<const btSphereShape*>(b)->getRadius();
+      return ta.getOrigin().distance2(tb.getOrigin()) <= sum * sum;
+    }
+    if (b->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 half = static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin();
+      const btVector3 local = tb.invXform(ta.getOrigin());
+      const btVector3 nearest(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
+                              btClamped(local.z(), -half.z(), half.z()));
+      return local.distance2(nearest) <= r * r;
+    }
+  }
+  if (!a->isConvex() || !b->isConvex()) return false;
+  const auto* ca = static_cast<const btConvexShape*>(a);
+  const auto* cb = static_cast<const btConvexShape*>(b);
+  btGjkEpaSolver2::sResults result;
+  if (!btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), result)) return true;  // cores overlap
+  return result.distance <= ca->getMargin() + cb->getMargin();
+}
 
 // A pair that started touching, with what its handlers receive, taken before any handler runs.
 struct PendingEvent {
@@ -70,14 +101,32 @@ struct PhysicsWorld::Impl {
   // matrix lets touch, and only where something can move: a dynamic body, or a trigger with a
   // moving (kinematic or code-moved) collider.
   struct PairFilter : btOverlapFilterCallback {
-    const Impl* impl = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      // Proxies carry their layer bit (group) and the layers it touches (mask): the cheap test first.
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
       const ObjectInfo a = Info(static_cast<const btCollisionObject*>(p0->m_clientObject));
       const ObjectInfo b = Info(static_cast<const btCollisionObject*>(p1->m_clientObject));
       if (a.actor == b.actor || !a.solid || !b.solid) return false;
-      if (!((impl->layerMasks[a.layer] >> b.layer) & 1u)) return false;
       if (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic) return true;
       return (a.trigger || b.trigger) && (a.motion != Motion::Static || b.motion != Motion::Static);
+    }
+  };
+
+  // Trigger pairs skip Bullet's contact generation: the near callback tests them for overlap and
+  // records them; every other pair goes the default way (contact manifolds).
+  struct Dispatcher : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&Near); }
+    Impl* impl = nullptr;
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+      const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      if (o0->getUserIndex() == physics_detail::kRoleTrigger || o1->getUserIndex() == physics_detail::kRoleTrigger) {
+        static_cast<Dispatcher&>(d).impl->TouchTrigger(o0, o1);
+        return;
+      }
+      defaultNearCallback(pair, d, info);
     }
   };
 
@@ -109,24 +158,26 @@ struct PhysicsWorld::Impl {
   explicit Impl(const PhysicsSettings& s) : settings(s) {
     if (s.broadphase == Broadphase::AxisSweep) {
       const btVector3 half(s.worldBounds, s.worldBounds, s.worldBounds);
-      broadphase = std::make_unique<bt32BitAxisSweep3>(-half, half);
+      broadphase = std::make_unique<bt32BitAxisSweep3>(-half, half, static_cast<unsigned>(std::max(s.maxObjects, 16)),
+                                                       nullptr, /*disableRaycastAccelerator=*/true);
     } else {
       auto dbvt = std::make_unique<btDbvtBroadphase>();
       dbvt->setVelocityPrediction(s.velocityPrediction);
+      dbvt->m_deferedcollide = s.deferredCollide;
       broadphase = std::move(dbvt);
     }
+    dispatcher.impl = this;
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
     world->setGravity(ToBt(s.gravity));
     world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
     world->setForceUpdateAllAabbs(false);  // static shapes keep their bounds until moved
-    filter.impl = this;
     world->getPairCache()->setOverlapFilterCallback(&filter);
     std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
   }
 
   PhysicsSettings settings;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   std::unique_ptr<btBroadphaseInterface> broadphase;
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
@@ -190,6 +241,38 @@ struct PhysicsWorld::Impl {
     MakeNotLive(a);
     --allocated;
     actors.erase(a.object);  // deletes `a`
+  }
+
+  // Calls `visit(collider, shape, world transform)` for each collider behind a Bullet object.
+  template <typename F>
+  static void ForEachCollider(const btCollisionObject* o, F&& visit) {
+    if (o->getUserIndex() == physics_detail::kRoleTrigger) {
+      visit(static_cast<Collider*>(o->getUserPointer()), o->getCollisionShape(), o->getWorldTransform());
+      return;
+    }
+    const auto* a = static_cast<const Actor*>(o->getUserPointer());
+    if (a->solids.size() == 1) {
+      visit(a->solids.front(), o->getCollisionShape(), o->getWorldTransform());
+      return;
+    }
+    for (size_t i = 0; i < a->solids.size(); ++i)
+      visit(a->solids[i], a->compound->getChildShape(static_cast<int>(i)),
+            o->getWorldTransform() * a->compound->getChildTransform(static_cast<int>(i)));
+  }
+
+  void AddPair(Collider* c0, Collider* c1, const btPersistentManifold* m, int point) {
+    const bool zeroFirst = c0->serial_ < c1->serial_;
+    Collider* a = zeroFirst ? c0 : c1;
+    Collider* b = zeroFirst ? c1 : c0;
+    pairs.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, point, zeroFirst});
+  }
+
+  void TouchTrigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+    ForEachCollider(o0, [&](Collider* c0, const btCollisionShape* s0, const btTransform& t0) {
+      ForEachCollider(o1, [&](Collider* c1, const btCollisionShape* s1, const btTransform& t1) {
+        if (Overlap(s0, t0, s1, t1)) AddPair(c0, c1, nullptr, 0);
+      });
+    });
   }
 
   bool Live(const Collider* c, std::uint32_t serial) const {
@@ -454,7 +537,7 @@ void PhysicsWorld::Impl::Flush(Actor& a) {
   a.main->setWorldTransform(pose * a.offset);
   a.main->setInterpolationWorldTransform(pose * a.offset);
   if (a.body || !a.solids.empty()) {
-    world->addRigidBody(a.main.get(), 1, -1);
+    world->addRigidBody(a.main.get(), int(1u << a.layer), int(layerMasks[a.layer]));
     a.mainInWorld = true;
     ApplyBodySettings(a);  // adding resets gravity and activation
   }
@@ -462,7 +545,7 @@ void PhysicsWorld::Impl::Flush(Actor& a) {
   for (Collider* c : a.colliders) {
     if (!c->isTrigger_) continue;
     btRigidBody& trig = *c->triggerObject_;
-    world->addRigidBody(&trig, 1, -1);
+    world->addRigidBody(&trig, int(1u << a.layer), int(layerMasks[a.layer]));
     c->triggerInWorld_ = true;
     if (a.triggerMotion == Motion::Kinematic) trig.forceActivationState(DISABLE_DEACTIVATION);
   }
@@ -514,6 +597,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(Actor& a) {
   if (a.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
   m.setCollisionFlags(flags);
   m.updateInertiaTensor();
+  m.setFlags(m.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);  // no gyroscopic effects
 
   if (b) {
     m.setDamping(1 - std::exp(-b->drag_), 1 - std::exp(-b->angularDrag_));
@@ -558,6 +642,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
   }
   for (Actor* a : w.live) w.PushMoved(*a);
 
+  w.pairs.clear();  // the step records trigger pairs here
   w.world->stepSimulation(dt, 0, dt);
 
   for (Actor* a : w.live)
@@ -620,8 +705,8 @@ void PhysicsWorld::Impl::WriteBack(Actor& a) {
 // ---------------------------------------------------------------------------------------------
 // 6. Touching pairs and events
 
+// Adds the solid pairs with contact points to the trigger pairs the step recorded.
 void PhysicsWorld::Impl::CollectPairs() {
-  pairs.clear();
   const int count = dispatcher.getNumManifolds();
   btPersistentManifold** manifolds = dispatcher.getInternalManifoldPointer();
   for (int i = 0; i < count; ++i) {
@@ -636,10 +721,7 @@ void PhysicsWorld::Impl::CollectPairs() {
       Collider* c0 = ColliderOf(o0, p.m_index0);
       Collider* c1 = ColliderOf(o1, p.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      const bool zeroFirst = c0->serial_ < c1->serial_;
-      Collider* a = zeroFirst ? c0 : c1;
-      Collider* b = zeroFirst ? c1 : c0;
-      pairs.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, j, zeroFirst});
+      AddPair(c0, c1, m, j);
     }
   }
   std::sort(pairs.begin(), pairs.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
@@ -654,10 +736,14 @@ void PhysicsWorld::Impl::CollectPairs() {
     current.push_back(r.key);
     while (old < previous.size() && previous[old] < r.key) ++old;
     if (old < previous.size() && previous[old] == r.key) continue;
-    const btManifoldPoint& p = r.manifold->getContactPoint(r.point);
-    const Vector3 normal = FromBt(p.m_normalWorldOnB);  // points from body 1 towards body 0
-    events.push_back({r.a, r.b, r.a->serial_, r.b->serial_, r.a->isTrigger_ || r.b->isTrigger_,
-                      FromBt(p.getPositionWorldOnB()), r.aIsBody0 ? normal : -normal});
+    PendingEvent e{r.a, r.b, r.a->serial_, r.b->serial_, r.manifold == nullptr, Vector3(0), Vector3(0)};
+    if (r.manifold) {
+      const btManifoldPoint& p = r.manifold->getContactPoint(r.point);
+      const Vector3 normal = FromBt(p.m_normalWorldOnB);  // points from body 1 towards body 0
+      e.point = FromBt(p.getPositionWorldOnB());
+      e.normalOnA = r.aIsBody0 ? normal : -normal;
+    }
+    events.push_back(e);
   }
   previous.swap(current);
 }

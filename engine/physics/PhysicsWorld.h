@@ -41,6 +41,8 @@ struct PhysicsSettings {
   // Dbvt: how many steps of motion a moving box's bounds look ahead (fewer tree updates).
   float velocityPrediction = 1.f;
   float worldBounds = 2000.f;  // AxisSweep: half size of the swept cube
+  int maxObjects = 1 << 16;    // AxisSweep: Bullet objects it can hold
+  bool deferredCollide = false;  // Dbvt: find new pairs once per step rather than per moved box
 };
 
 struct PhysicsStats {
