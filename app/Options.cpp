@@ -14,6 +14,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       ->check(CLI::Range(0.0001f, 1.f));
   cli.add_option("--seed", out.seed, "Seed of the engine's random generator");
   cli.add_option("--data-dir", out.dataDir, "Folder of the settings store (created when missing)");
+  cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
+  auto* check = cli.add_option("--check-content", out.contentDir,
+                               "Check every scene, template and asset of a content folder, report every problem, "
+                               "and exit (non-zero when there is any)")
+                    ->expected(0, 1);
   std::string window;
   cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
 
@@ -25,6 +30,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     std::fprintf(stderr, "throng: %s\nRun 'throng --help' for the options.\n", e.what());
     return 2;
   }
+  out.checkContent = check->count() > 0;
   if (!window.empty()) {
     int w = 0, h = 0;
     char x = 0;

@@ -11,6 +11,8 @@ struct AppOptions {
   std::optional<std::uint64_t> seed;
   std::string dataDir;             // save folder; default: SDL's per-user folder
   int windowWidth = 540, windowHeight = 960;
+  std::string contentDir;          // default: the content folder next to the executable
+  bool checkContent = false;       // validate the content and exit
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad
