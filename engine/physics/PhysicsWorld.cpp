@@ -1,0 +1,793 @@
+// The physics world on Bullet.
+//
+// Sections:
+//   1. Impl: the Bullet world, the pair filter, the objects' physics state
+//   2. Settings, layers, stats
+//   3. Components joining and leaving
+//   4. Building an object's Bullet objects (Flush) and its body settings
+//   5. The step: push code-moved transforms, simulate, write back
+//   6. Touching pairs, their diff with the last step, and event dispatch
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+using physics_detail::Actor;
+using physics_detail::FromBt;
+using physics_detail::Motion;
+using physics_detail::ToBt;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Impl
+
+namespace {
+
+struct ObjectInfo {
+  const Actor* actor;
+  Motion motion;
+  bool trigger;
+  bool solid;
+  int layer;
+};
+
+// A collider pair touching after this step; `a` has the lower serial. Trigger pairs have no
+// manifold (they are tested for overlap only).
+struct PairRecord {
+  std::uint64_t key;
+  Collider* a;
+  Collider* b;
+  const btPersistentManifold* manifold;
+  int point;
+  bool aIsBody0;
+};
+
+// Whether two convex shapes overlap (or touch): closed forms for spheres against spheres and
+// boxes, else the distance between the shapes' cores (GJK, no penetration depth) against their
+// margins.
+bool Overlap(const btCollisionShape* a, const btTransform& ta, const btCollisionShape* b, const btTransform& tb) {
+  if (a->getShapeType() == BOX_SHAPE_PROXYTYPE && b->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+    return Overlap(b, tb, a, ta);
+  if (a->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    const btScalar r = static_cast<const btSphereShape*>(a)->getRadius();
+    if (b->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      const btScalar sum = r + static_cast<const btSphereShape*>(b)->getRadius();
+      return ta.getOrigin().distance2(tb.getOrigin()) <= sum * sum;
+    }
+    if (b->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const btVector3 half = static_cast<const btBoxShape*>(b)->getHalfExtentsWithMargin();
+      const btVector3 local = tb.invXform(ta.getOrigin());
+      const btVector3 nearest(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
+                              btClamped(local.z(), -half.z(), half.z()));
+      return local.distance2(nearest) <= r * r;
+    }
+  }
+  if (!a->isConvex() || !b->isConvex()) return false;
+  const auto* ca = static_cast<const btConvexShape*>(a);
+  const auto* cb = static_cast<const btConvexShape*>(b);
+  btGjkEpaSolver2::sResults result;
+  if (!btGjkEpaSolver2::Distance(ca, ta, cb, tb, tb.getOrigin() - ta.getOrigin(), result)) return true;  // cores overlap
+  return result.distance <= ca->getMargin() + cb->getMargin();
+}
+
+// A pair that started touching, with what its handlers receive, taken before any handler runs.
+struct PendingEvent {
+  Collider* a;
+  Collider* b;
+  std::uint32_t serialA, serialB;
+  bool trigger;
+  Vector3 point;
+  Vector3 normalOnA;  // from b towards a
+};
+
+btTransform Placement(const Vector3& position, const Quaternion& rotation) {
+  return btTransform(ToBt(rotation), ToBt(position));
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  // Decides which Bullet objects may touch: never two of one scene object, only layers the
+  // matrix lets touch, and only where something can move: a dynamic body, or a trigger with a
+  // moving (kinematic or code-moved) collider.
+  struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      // Proxies carry their layer bit (group) and the layers it touches (mask): the cheap test first.
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+          !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      const ObjectInfo a = Info(static_cast<const btCollisionObject*>(p0->m_clientObject));
+      const ObjectInfo b = Info(static_cast<const btCollisionObject*>(p1->m_clientObject));
+      if (a.actor == b.actor || !a.solid || !b.solid) return false;
+      if (a.motion == Motion::Dynamic || b.motion == Motion::Dynamic) return true;
+      return (a.trigger || b.trigger) && (a.motion != Motion::Static || b.motion != Motion::Static);
+    }
+  };
+
+  // Trigger pairs skip Bullet's contact generation: the near callback tests them for overlap and
+  // records them; every other pair goes the default way (contact manifolds).
+  struct Dispatcher : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&Near); }
+    Impl* impl = nullptr;
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+      const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      if (o0->getUserIndex() == physics_detail::kRoleTrigger || o1->getUserIndex() == physics_detail::kRoleTrigger) {
+        static_cast<Dispatcher&>(d).impl->TouchTrigger(o0, o1);
+        return;
+      }
+      defaultNearCallback(pair, d, info);
+    }
+  };
+
+  static ObjectInfo Info(const btCollisionObject* o) {
+    if (o->getUserIndex() == physics_detail::kRoleTrigger) {
+      const auto* c = static_cast<const Collider*>(o->getUserPointer());
+      const Actor* a = c->home_;
+      return {a, a->triggerMotion, true, true, a->layer};
+    }
+    const auto* a = static_cast<const Actor*>(o->getUserPointer());
+    return {a, a->motion, false, !a->solids.empty(), a->layer};
+  }
+
+  // The collider behind a Bullet object's contact point (child index for compound bodies).
+  static Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
+    if (o->getUserIndex() == physics_detail::kRoleTrigger)
+      return static_cast<Collider*>(o->getUserPointer());
+    const auto* a = static_cast<const Actor*>(o->getUserPointer());
+    if (a->solids.empty()) return nullptr;
+    if (a->solids.size() == 1 || childIndex < 0 || childIndex >= static_cast<int>(a->solids.size()))
+      return a->solids.front();
+    return a->solids[static_cast<size_t>(childIndex)];
+  }
+  static bool IsCompound(const btCollisionObject* o) {
+    return o->getUserIndex() == physics_detail::kRoleMain &&
+           static_cast<const Actor*>(o->getUserPointer())->solids.size() > 1;
+  }
+
+  explicit Impl(const PhysicsSettings& s) : settings(s) {
+    if (s.broadphase == Broadphase::AxisSweep) {
+      const btVector3 half(s.worldBounds, s.worldBounds, s.worldBounds);
+      broadphase = std::make_unique<bt32BitAxisSweep3>(-half, half, static_cast<unsigned>(std::max(s.maxObjects, 16)),
+                                                       nullptr, /*disableRaycastAccelerator=*/true);
+    } else {
+      auto dbvt = std::make_unique<btDbvtBroadphase>();
+      dbvt->setVelocityPrediction(s.velocityPrediction);
+      dbvt->m_deferedcollide = s.deferredCollide;
+      broadphase = std::move(dbvt);
+    }
+    dispatcher.impl = this;
+    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
+    world->setGravity(ToBt(s.gravity));
+    world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
+    world->setForceUpdateAllAabbs(false);  // static shapes keep their bounds until moved
+    world->getPairCache()->setOverlapFilterCallback(&filter);
+    std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
+  }
+
+  PhysicsSettings settings;
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher{&config};
+  std::unique_ptr<btBroadphaseInterface> broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  PairFilter filter;
+  btEmptyShape emptyShape;
+  std::uint32_t layerMasks[kLayerCount];
+
+  std::unordered_map<const SceneObject*, std::unique_ptr<Actor>> actors;
+  std::vector<Actor*> live;  // actors with something enabled, or waiting for a rebuild
+  std::uint32_t nextSerial = 1;
+  int allocated = 0;
+
+  std::vector<PairRecord> pairs;
+  std::vector<std::uint64_t> previous, current;  // sorted pair keys
+  std::vector<PendingEvent> events;
+
+  // -- bookkeeping --
+
+  Actor& ActorFor(SceneObject& object) {
+    auto& slot = actors[&object];
+    if (!slot) {
+      slot = std::make_unique<Actor>();
+      slot->object = &object;
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &emptyShape);
+      slot->main = std::make_unique<btRigidBody>(info);
+      slot->main->setUserPointer(slot.get());
+      slot->main->setUserIndex(physics_detail::kRoleMain);
+      ++allocated;
+    }
+    return *slot;
+  }
+
+  void MakeLive(Actor& a) {
+    if (a.liveIndex >= 0) return;
+    a.liveIndex = static_cast<int>(live.size());
+    live.push_back(&a);
+  }
+  void MakeNotLive(Actor& a) {
+    if (a.liveIndex < 0) return;
+    Actor* last = live.back();
+    live[static_cast<size_t>(a.liveIndex)] = last;
+    last->liveIndex = a.liveIndex;
+    live.pop_back();
+    a.liveIndex = -1;
+  }
+
+  void RemoveFromWorld(Actor& a) {
+    if (a.mainInWorld) {
+      world->removeRigidBody(a.main.get());
+      a.mainInWorld = false;
+    }
+    for (Collider* c : a.colliders)
+      if (c->triggerInWorld_) {
+        world->removeRigidBody(c->triggerObject_.get());
+        c->triggerInWorld_ = false;
+      }
+  }
+
+  void DestroyActor(Actor& a) {
+    RemoveFromWorld(a);
+    MakeNotLive(a);
+    --allocated;
+    actors.erase(a.object);  // deletes `a`
+  }
+
+  // Calls `visit(collider, shape, world transform)` for each collider behind a Bullet object.
+  template <typename F>
+  static void ForEachCollider(const btCollisionObject* o, F&& visit) {
+    if (o->getUserIndex() == physics_detail::kRoleTrigger) {
+      visit(static_cast<Collider*>(o->getUserPointer()), o->getCollisionShape(), o->getWorldTransform());
+      return;
+    }
+    const auto* a = static_cast<const Actor*>(o->getUserPointer());
+    if (a->solids.size() == 1) {
+      visit(a->solids.front(), o->getCollisionShape(), o->getWorldTransform());
+      return;
+    }
+    for (size_t i = 0; i < a->solids.size(); ++i)
+      visit(a->solids[i], a->compound->getChildShape(static_cast<int>(i)),
+            o->getWorldTransform() * a->compound->getChildTransform(static_cast<int>(i)));
+  }
+
+  void AddPair(Collider* c0, Collider* c1, const btPersistentManifold* m, int point) {
+    const bool zeroFirst = c0->serial_ < c1->serial_;
+    Collider* a = zeroFirst ? c0 : c1;
+    Collider* b = zeroFirst ? c1 : c0;
+    pairs.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, point, zeroFirst});
+  }
+
+  void TouchTrigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+    ForEachCollider(o0, [&](Collider* c0, const btCollisionShape* s0, const btTransform& t0) {
+      ForEachCollider(o1, [&](Collider* c1, const btCollisionShape* s1, const btTransform& t1) {
+        if (Overlap(s0, t0, s1, t1)) AddPair(c0, c1, nullptr, 0);
+      });
+    });
+  }
+
+  bool Live(const Collider* c, std::uint32_t serial) const {
+    return c->serial_ == serial && !c->gameObject().doomed();
+  }
+
+  void BuildShape(Collider& c, const Vector3& scale);
+  void Flush(Actor& a);
+  void ApplyBodySettings(Actor& a);
+  void PushMoved(Actor& a);
+  void WriteBack(Actor& a);
+  void PlaceTriggers(Actor& a, const btTransform& pose, const Vector3& scale, bool teleport);
+  void CollectPairs();
+  void Dispatch();
+  void Deliver(const PendingEvent& e, bool toA);
+};
+
+// ---------------------------------------------------------------------------------------------
+// 2. Settings, layers, stats
+
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Components normally leave before the world (scenes are torn down first); any still here
+  // lose their link so their own destruction does not reach back.
+  for (auto& [object, actor] : impl_->actors) {
+    impl_->RemoveFromWorld(*actor);
+    for (Collider* c : actor->colliders) c->actor_ = nullptr;
+    if (actor->body) actor->body->actor_ = nullptr;
+  }
+  for (auto& [object, actor] : impl_->actors) {
+    for (auto& comp : object->components()) {
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->world_ == this) {
+        c->world_ = nullptr;
+        c->home_ = nullptr;
+        c->actor_ = nullptr;
+      }
+      if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->world_ == this) {
+        b->world_ = nullptr;
+        b->home_ = nullptr;
+        b->actor_ = nullptr;
+      }
+    }
+  }
+  impl_->actors.clear();
+}
+
+PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
+  if (auto* w = engine.Get<PhysicsWorld>()) return *w;
+  return engine.Emplace<PhysicsWorld>();
+}
+
+const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
+Vector3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
+
+void PhysicsWorld::set_gravity(const Vector3& g) {
+  impl_->settings.gravity = g;
+  impl_->world->setGravity(ToBt(g));
+  for (Actor* a : impl_->live)
+    if (a->body && a->body->useGravity_) {
+      a->main->setGravity(ToBt(g));
+      a->main->activate(true);
+    }
+}
+
+void PhysicsWorld::SetLayersTouch(int layerA, int layerB, bool touch) {
+  if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) {
+    Log::ErrorF("Physics layers {} and {}: layers are 0 to {}.", layerA, layerB, kLayerCount - 1);
+    return;
+  }
+  auto set = [&](int row, int bit) {
+    if (touch)
+      impl_->layerMasks[row] |= 1u << bit;
+    else
+      impl_->layerMasks[row] &= ~(1u << bit);
+  };
+  set(layerA, layerB);
+  set(layerB, layerA);
+  // Pairs already found were filtered with the old matrix.
+  for (size_t i = 0; i < impl_->live.size(); ++i) Invalidate(*impl_->live[i]);
+}
+
+bool PhysicsWorld::LayersTouch(int layerA, int layerB) const {
+  if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+  return (impl_->layerMasks[layerA] >> layerB) & 1u;
+}
+
+PhysicsStats PhysicsWorld::stats() const {
+  return {impl_->world->getNumCollisionObjects(), impl_->allocated, static_cast<int>(impl_->previous.size())};
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Components joining and leaving. Changes take the object out of Bullet at once (so nothing
+// touches a disabled collider) and rebuild it at the start of the next step.
+
+void PhysicsWorld::Invalidate(Actor& a) {
+  impl_->RemoveFromWorld(a);
+  a.dirty = true;
+  impl_->MakeLive(a);
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+  Actor& a = impl_->ActorFor(c.gameObject());
+  if (!c.home_) {
+    c.home_ = &a;
+    c.world_ = this;
+    ++a.refs;
+  }
+  c.actor_ = &a;
+  c.serial_ = impl_->nextSerial++;
+  if (impl_->nextSerial == 0) impl_->nextSerial = 1;
+  Invalidate(a);
+  a.colliders.push_back(&c);
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+  Actor& a = *c.actor_;
+  Invalidate(a);
+  a.colliders.erase(std::find(a.colliders.begin(), a.colliders.end(), &c));
+  c.actor_ = nullptr;
+  c.serial_ = 0;
+}
+
+void PhysicsWorld::Release(Collider& c) {
+  if (c.actor_) Detach(c);
+  Actor* home = std::exchange(c.home_, nullptr);
+  if (c.triggerObject_) --impl_->allocated;
+  if (home && --home->refs == 0) impl_->DestroyActor(*home);
+}
+
+void PhysicsWorld::Attach(Rigidbody& b) {
+  Actor& a = impl_->ActorFor(b.gameObject());
+  if (a.body && a.body != &b) {
+    Log::ErrorF("\"{}\" has two enabled Rigidbody components; the second one is ignored.", b.gameObject().name());
+    return;
+  }
+  if (!b.home_) {
+    b.home_ = &a;
+    b.world_ = this;
+    ++a.refs;
+  }
+  b.actor_ = &a;
+  a.body = &b;
+  Invalidate(a);
+  a.main->setLinearVelocity(ToBt(b.pendingVelocity_));
+  a.main->setAngularVelocity(ToBt(b.pendingAngularVelocity_));
+  ApplyBodySettings(a);
+}
+
+void PhysicsWorld::Detach(Rigidbody& b) {
+  Actor& a = *b.actor_;
+  Invalidate(a);
+  // A body that comes back (a pooled object reused) starts at rest.
+  a.main->setLinearVelocity(btVector3(0, 0, 0));
+  a.main->setAngularVelocity(btVector3(0, 0, 0));
+  a.main->clearForces();
+  b.pendingVelocity_ = Vector3(0);
+  b.pendingAngularVelocity_ = Vector3(0);
+  a.body = nullptr;
+  b.actor_ = nullptr;
+  ApplyBodySettings(a);
+}
+
+void PhysicsWorld::Release(Rigidbody& b) {
+  if (b.actor_) Detach(b);
+  Actor* home = std::exchange(b.home_, nullptr);
+  if (home && --home->refs == 0) impl_->DestroyActor(*home);
+}
+
+void PhysicsWorld::ApplyBodySettings(Actor& a) { impl_->ApplyBodySettings(a); }
+
+// ---------------------------------------------------------------------------------------------
+// 4. Building an object's Bullet objects
+
+void PhysicsWorld::Impl::BuildShape(Collider& c, const Vector3& scale) {
+  const Vector3 s = glm::max(glm::abs(scale), Vector3(1e-4f));
+  std::unique_ptr<btCollisionShape> shape;
+  switch (c.kind_) {
+    case ColliderShape::Box: {
+      const Vector3 half = glm::max(c.size_ * s * 0.5f, Vector3(1e-4f));
+      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      const float smallest = std::min({half.x, half.y, half.z});
+      if (smallest < 2 * box->getMargin()) box->setMargin(smallest * 0.5f);  // thin boxes keep their size
+      shape = std::move(box);
+      break;
+    }
+    case ColliderShape::Sphere:
+      shape = std::make_unique<btSphereShape>(std::max(c.radius_ * std::max({s.x, s.y, s.z}), 1e-4f));
+      break;
+    case ColliderShape::Capsule: {
+      const int axis = c.direction_;
+      const float cross = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+      const float r = std::max(c.radius_ * cross, 1e-4f);
+      const float cylinder = std::max(c.height_ * s[axis] - 2 * r, 0.f);
+      if (axis == 0)
+        shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      else if (axis == 2)
+        shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      else
+        shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      break;
+    }
+  }
+  c.bulletShape_ = std::move(shape);
+  c.builtScale_ = scale;
+  c.shapeDirty_ = false;
+  if (c.triggerObject_) c.triggerObject_->setCollisionShape(c.bulletShape_.get());
+}
+
+void PhysicsWorld::Impl::Flush(Actor& a) {
+  RemoveFromWorld(a);
+  a.dirty = false;
+  if (a.colliders.empty() && !a.body) {
+    MakeNotLive(a);
+    return;
+  }
+  SceneObject& object = *a.object;
+  Transform& t = object.transform();
+  const Vector3 position = t.position();
+  const Quaternion rotation = t.rotation();
+  const Vector3 scale = t.lossyScale();
+  a.layer = a.seenLayer = object.layer();
+  if (a.layer < 0 || a.layer >= kLayerCount) {
+    Log::ErrorF("\"{}\" is on layer {}; physics layers are 0 to {}, so it uses layer 0.", object.name(), a.layer,
+                kLayerCount - 1);
+    a.layer = 0;
+  }
+
+  // Shapes: one solid collider is the body's shape itself (offset by its centre); several make a
+  // compound around the object's origin.
+  a.solids.clear();
+  for (Collider* c : a.colliders) {
+    if (c->shapeDirty_ || c->builtScale_ != scale) BuildShape(*c, scale);
+    c->childIndex_ = -1;
+    if (!c->isTrigger_) {
+      c->childIndex_ = static_cast<int>(a.solids.size());
+      a.solids.push_back(c);
+    }
+  }
+  btCollisionShape* shape = &emptyShape;
+  a.offset.setIdentity();
+  a.compound.reset();
+  if (a.solids.size() == 1) {
+    shape = a.solids.front()->bulletShape_.get();
+    a.offset.setOrigin(ToBt(a.solids.front()->center_ * scale));
+  } else if (a.solids.size() > 1) {
+    a.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(a.solids.size()));
+    for (Collider* c : a.solids)
+      a.compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(c->center_ * scale)),
+                                c->bulletShape_.get());
+    shape = a.compound.get();
+  }
+  a.main->setCollisionShape(shape);
+  if (a.solids.empty())
+    a.unitInertia = btVector3(0.1f, 0.1f, 0.1f);  // a shapeless body turns like a unit sphere
+  else
+    shape->calculateLocalInertia(1, a.unitInertia);
+
+  ApplyBodySettings(a);
+
+  const btTransform pose = Placement(position, rotation);
+  a.main->setWorldTransform(pose * a.offset);
+  a.main->setInterpolationWorldTransform(pose * a.offset);
+  if (a.body || !a.solids.empty()) {
+    world->addRigidBody(a.main.get(), int(1u << a.layer), int(layerMasks[a.layer]));
+    a.mainInWorld = true;
+    ApplyBodySettings(a);  // adding resets gravity and activation
+  }
+  PlaceTriggers(a, pose, scale, /*teleport=*/true);
+  for (Collider* c : a.colliders) {
+    if (!c->isTrigger_) continue;
+    btRigidBody& trig = *c->triggerObject_;
+    world->addRigidBody(&trig, int(1u << a.layer), int(layerMasks[a.layer]));
+    c->triggerInWorld_ = true;
+    if (a.triggerMotion == Motion::Kinematic) trig.forceActivationState(DISABLE_DEACTIVATION);
+  }
+
+  a.teleport = false;
+  a.seenScale = scale;
+  a.lastPosition = position;
+  a.lastRotation = rotation;
+  a.seenChange = t.changeCount();
+}
+
+void PhysicsWorld::Impl::PlaceTriggers(Actor& a, const btTransform& pose, const Vector3& scale, bool teleport) {
+  for (Collider* c : a.colliders) {
+    if (!c->isTrigger_) continue;
+    if (!c->triggerObject_) {
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c->bulletShape_.get());
+      c->triggerObject_ = std::make_unique<btRigidBody>(info);
+      c->triggerObject_->setUserPointer(c);
+      c->triggerObject_->setUserIndex(physics_detail::kRoleTrigger);
+      ++allocated;
+    }
+    btRigidBody& trig = *c->triggerObject_;
+    if (!c->triggerInWorld_) {
+      int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+      flags |= a.triggerMotion == Motion::Static ? btCollisionObject::CF_STATIC_OBJECT
+                                                 : btCollisionObject::CF_KINEMATIC_OBJECT;
+      trig.setCollisionFlags(flags);
+    }
+    const btTransform placed = pose * btTransform(btQuaternion::getIdentity(), ToBt(c->center_ * scale));
+    trig.setWorldTransform(placed);
+    if (teleport) trig.setInterpolationWorldTransform(placed);
+  }
+}
+
+void PhysicsWorld::Impl::ApplyBodySettings(Actor& a) {
+  Rigidbody* b = a.body;
+  a.motion = b ? (b->isKinematic_ ? Motion::Kinematic : Motion::Dynamic)
+               : (a.movedByCode ? Motion::Kinematic : Motion::Static);
+  a.triggerMotion = (b || a.movedByCode) ? Motion::Kinematic : Motion::Static;
+  btRigidBody& m = *a.main;
+
+  // setMassProps rewrites the static flag, so the motion flags come after it.
+  if (a.motion == Motion::Dynamic)
+    m.setMassProps(b->mass_, a.unitInertia * b->mass_);
+  else
+    m.setMassProps(0, btVector3(0, 0, 0));
+  int flags = m.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  if (a.motion == Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+  if (a.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  m.setCollisionFlags(flags);
+  m.updateInertiaTensor();
+  m.setFlags(m.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);  // no gyroscopic effects
+
+  if (b) {
+    m.setDamping(1 - std::exp(-b->drag_), 1 - std::exp(-b->angularDrag_));
+    const auto c = b->constraints_;
+    using RC = RigidbodyConstraints;
+    m.setLinearFactor(btVector3(Has(c, RC::FreezePositionX) ? 0 : 1, Has(c, RC::FreezePositionY) ? 0 : 1,
+                                Has(c, RC::FreezePositionZ) ? 0 : 1));
+    m.setAngularFactor(btVector3(Has(c, RC::FreezeRotationX) ? 0 : 1, Has(c, RC::FreezeRotationY) ? 0 : 1,
+                                 Has(c, RC::FreezeRotationZ) ? 0 : 1));
+    if (b->useGravity_) {
+      m.setFlags(m.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+      m.setGravity(ToBt(settings.gravity));
+    } else {
+      m.setFlags(m.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      m.setGravity(btVector3(0, 0, 0));
+    }
+  } else {
+    m.setDamping(0, 0);
+    m.setLinearFactor(btVector3(1, 1, 1));
+    m.setAngularFactor(btVector3(1, 1, 1));
+  }
+
+  if (a.motion == Motion::Kinematic || (a.motion == Motion::Dynamic && !settings.allowSleeping)) {
+    m.forceActivationState(DISABLE_DEACTIVATION);
+  } else if (a.motion == Motion::Dynamic) {
+    if (m.getActivationState() == DISABLE_DEACTIVATION || m.getActivationState() == ISLAND_SLEEPING)
+      m.forceActivationState(ACTIVE_TAG);
+    m.activate(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. The step
+
+void PhysicsWorld::OnPhysicsStep(float dt) {
+  Impl& w = *impl_;
+  // Rebuilds first: a rebuild of an object with nothing enabled drops it from the list.
+  for (size_t i = 0; i < w.live.size();) {
+    Actor* a = w.live[i];
+    if (a->dirty) w.Flush(*a);
+    if (i < w.live.size() && w.live[i] == a) ++i;
+  }
+  for (Actor* a : w.live) w.PushMoved(*a);
+
+  w.pairs.clear();  // the step records trigger pairs here
+  w.world->stepSimulation(dt, 0, dt);
+
+  for (Actor* a : w.live)
+    if (a->motion == Motion::Dynamic && a->mainInWorld) w.WriteBack(*a);
+
+  w.CollectPairs();
+  w.Dispatch();
+}
+
+// Pushes a transform that code changed since the last sync into Bullet.
+void PhysicsWorld::Impl::PushMoved(Actor& a) {
+  Transform& t = a.object->transform();
+  if (t.changeCount() == a.seenChange && a.object->layer() == a.seenLayer) return;
+  const Vector3 scale = t.lossyScale();
+  if (scale != a.seenScale || a.object->layer() != a.seenLayer || (!a.body && !a.movedByCode)) {
+    // New sizes, a new layer, or a static collider that starts moving: rebuild.
+    if (!a.body) a.movedByCode = true;
+    RemoveFromWorld(a);
+    Flush(a);
+    return;
+  }
+  const Vector3 position = t.position();
+  const Quaternion rotation = t.rotation();
+  const btTransform pose = Placement(position, rotation);
+  if (a.mainInWorld) {
+    btRigidBody& m = *a.main;
+    m.setWorldTransform(pose * a.offset);
+    // A kinematic body's velocity comes from its last and new placement, unless it teleports.
+    if (a.motion == Motion::Dynamic || a.teleport) m.setInterpolationWorldTransform(pose * a.offset);
+    if (a.motion == Motion::Dynamic) m.activate(true);
+  }
+  PlaceTriggers(a, pose, scale, a.teleport);
+  a.teleport = false;
+  a.lastPosition = position;
+  a.lastRotation = rotation;
+  a.seenChange = t.changeCount();
+}
+
+// Writes a simulated body's placement back to its transform.
+void PhysicsWorld::Impl::WriteBack(Actor& a) {
+  btRigidBody& m = *a.main;
+  if (!m.isActive()) return;
+  const btTransform pose = m.getWorldTransform() * a.offset.inverse();
+  const Vector3 position = FromBt(pose.getOrigin());
+  const Quaternion rotation = FromBt(pose.getRotation());
+  Transform& t = a.object->transform();
+  const bool moved = position != a.lastPosition;
+  const bool turned = std::abs(glm::dot(rotation, a.lastRotation)) < 1.f - 1e-7f;
+  if (!moved && !turned) return;
+  if (turned) t.set_rotation(rotation);
+  if (moved) t.set_position(position);
+  // A clean transform hears its ancestors' later moves (a dirty one does not count them).
+  if (a.object->parent()) t.localToWorld();
+  a.lastPosition = position;
+  a.lastRotation = rotation;
+  a.seenChange = t.changeCount();
+  if (a.colliders.size() > a.solids.size()) PlaceTriggers(a, pose, a.seenScale, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. Touching pairs and events
+
+// Adds the solid pairs with contact points to the trigger pairs the step recorded.
+void PhysicsWorld::Impl::CollectPairs() {
+  const int count = dispatcher.getNumManifolds();
+  btPersistentManifold** manifolds = dispatcher.getInternalManifoldPointer();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = manifolds[i];
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const int scan = (IsCompound(o0) || IsCompound(o1)) ? points : 1;
+    for (int j = 0; j < scan; ++j) {
+      const btManifoldPoint& p = m->getContactPoint(j);
+      Collider* c0 = ColliderOf(o0, p.m_index0);
+      Collider* c1 = ColliderOf(o1, p.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      AddPair(c0, c1, m, j);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
+
+  // New pairs: touching now and not after the last step.
+  current.clear();
+  events.clear();
+  size_t old = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const PairRecord& r = pairs[i];
+    if (!current.empty() && current.back() == r.key) continue;
+    current.push_back(r.key);
+    while (old < previous.size() && previous[old] < r.key) ++old;
+    if (old < previous.size() && previous[old] == r.key) continue;
+    PendingEvent e{r.a, r.b, r.a->serial_, r.b->serial_, r.manifold == nullptr, Vector3(0), Vector3(0)};
+    if (r.manifold) {
+      const btManifoldPoint& p = r.manifold->getContactPoint(r.point);
+      const Vector3 normal = FromBt(p.m_normalWorldOnB);  // points from body 1 towards body 0
+      e.point = FromBt(p.getPositionWorldOnB());
+      e.normalOnA = r.aIsBody0 ? normal : -normal;
+    }
+    events.push_back(e);
+  }
+  previous.swap(current);
+}
+
+void PhysicsWorld::Impl::Dispatch() {
+  // Handlers may add pairs' objects, so the list is walked by index; it is not touched by them.
+  for (size_t i = 0; i < events.size(); ++i) {
+    const PendingEvent e = events[i];
+    Deliver(e, true);
+    Deliver(e, false);
+  }
+  events.clear();
+}
+
+void PhysicsWorld::Impl::Deliver(const PendingEvent& e, bool toA) {
+  Collider* self = toA ? e.a : e.b;
+  Collider* other = toA ? e.b : e.a;
+  const std::uint32_t selfSerial = toA ? e.serialA : e.serialB;
+  const std::uint32_t otherSerial = toA ? e.serialB : e.serialA;
+  auto stillOn = [&] { return Live(self, selfSerial) && Live(other, otherSerial); };
+  if (!stillOn()) return;
+  const auto& components = self->gameObject().components();
+  const size_t n = components.size();  // components added by a handler hear the next pair
+  Collision collision;
+  if (!e.trigger) {
+    collision.thisCollider = self;
+    collision.collider = other;
+    collision.rigidbody = other->attachedRigidbody();
+    collision.point = e.point;
+    collision.normal = toA ? e.normalOnA : -e.normalOnA;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components[i].get();
+    if (!c->isActiveAndEnabled() || c->doomed()) continue;
+    const ComponentHooks& hooks = c->hooks();
+    if (e.trigger) {
+      if (!(hooks.mask & kHookTriggerEnter)) continue;
+      hooks.triggerEnter(c, *other);
+    } else {
+      if (!(hooks.mask & kHookCollisionEnter)) continue;
+      hooks.collisionEnter(c, collision);
+    }
+    if (!stillOn()) return;  // a handler switched one of the two off: the rest hears nothing
+  }
+}
+
+}  // namespace engine

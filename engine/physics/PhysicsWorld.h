@@ -1,0 +1,94 @@
+#pragma once
+// The physics world: Bullet behind the engine's bodies and colliders, stepped once per fixed step.
+//
+// One physics step (OnPhysicsStep, after every component's OnFixedUpdate):
+//   1. bodies and colliders enabled, disabled or changed since the last step join or leave Bullet;
+//   2. transforms changed by code (a moving parent, a teleport, a moved static collider) are
+//      pushed into Bullet: dynamic bodies are teleported, kinematic ones moved (pushing bodies);
+//   3. Bullet steps once by the fixed step;
+//   4. dynamic bodies write their placement back to their transforms;
+//   5. the pairs touching now are compared with those of the last step, and every new pair is
+//      dispatched, after the step, to the components on each collider's own object. Handlers may
+//      destroy, disable, enable or spawn objects: events of colliders switched off since (or of
+//      destroyed objects) are skipped, and what they enable joins at the next step.
+//
+// Installed into the engine by the first body or collider (PhysicsWorld::Of); install it earlier
+// with engine.Emplace<PhysicsWorld>(settings) to choose the settings.
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+namespace physics_detail {
+struct Actor;
+}
+
+enum class Broadphase : std::uint8_t {
+  Dbvt,       // dynamic AABB trees: the default, good when many things move
+  AxisSweep,  // sweep and prune on 32-bit axes, for worlds within `worldBounds`
+};
+
+struct PhysicsSettings {
+  Vector3 gravity{0, -9.81f, 0};
+  int solverIterations = 10;
+  bool allowSleeping = true;  // dynamic bodies at rest stop being simulated until disturbed
+  Broadphase broadphase = Broadphase::Dbvt;
+  // Dbvt: how many steps of motion a moving box's bounds look ahead (fewer tree updates).
+  float velocityPrediction = 1.f;
+  float worldBounds = 2000.f;  // AxisSweep: half size of the swept cube
+  int maxObjects = 1 << 16;    // AxisSweep: Bullet objects it can hold
+  bool deferredCollide = false;  // Dbvt: find new pairs once per step rather than per moved box
+};
+
+struct PhysicsStats {
+  int objectsInWorld = 0;     // Bullet objects now simulated (bodies, static shapes, triggers)
+  int objectsAllocated = 0;   // Bullet objects alive, in the world or parked on disabled objects
+  int touchingPairs = 0;      // collider pairs touching after the last step
+};
+
+class PhysicsWorld : public EngineSystem {
+ public:
+  static constexpr int kLayerCount = 32;
+
+  explicit PhysicsWorld(const PhysicsSettings& settings = {});
+  ~PhysicsWorld() override;
+
+  // The engine's physics world, installed with default settings if there is none yet.
+  static PhysicsWorld& Of(Engine& engine);
+
+  const PhysicsSettings& settings() const;
+  Vector3 gravity() const;
+  void set_gravity(const Vector3& g);
+
+  // Layer matrix: all layers touch each other until told otherwise. Symmetric.
+  void SetLayersTouch(int layerA, int layerB, bool touch);
+  bool LayersTouch(int layerA, int layerB) const;
+
+  PhysicsStats stats() const;
+
+  void OnPhysicsStep(float fixedDeltaTime) override;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  struct Impl;
+
+  void Attach(Collider& c);
+  void Detach(Collider& c);
+  void Release(Collider& c);
+  void Attach(Rigidbody& b);
+  void Detach(Rigidbody& b);
+  void Release(Rigidbody& b);
+  // Takes the object out of Bullet now and rebuilds it at the next step.
+  void Invalidate(physics_detail::Actor& actor);
+  void ApplyBodySettings(physics_detail::Actor& actor);
+
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

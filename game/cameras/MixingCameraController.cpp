@@ -1,0 +1,49 @@
+#include "game/cameras/MixingCameraController.h"
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+
+void MixingCameraController::OnCreate() {
+  // The component counts as active and enabled while it is created, so this call takes effect.
+  SetCamera(awakeCamIndex, 0, easeType);
+}
+
+void MixingCameraController::SetCamera(int index, float time, engine::Ease ease) {
+  if (!isActiveAndEnabled()) return;
+  engine::MixingCamera* mix = mixCam.get();
+  if (!mix) return;
+  const int target = index == 0 ? gameCameraIndex : index;
+  engine::TweenManager& tweens = engine::Tweens(engine());
+  const size_t children = mix->childCount();
+  for (size_t k = 0; k < children; ++k) {
+    if (k < currentTweens.size()) currentTweens[k].Kill();
+    const float end = static_cast<int>(k) == target ? 1.f : 0.f;
+    engine::Ref<engine::MixingCamera> weak(mix);
+    engine::Tween t =
+        tweens
+            .To<float>(
+                mix, [weak, k] { return weak ? weak->GetWeight(k) : 0.f; },
+                [weak, k](float w) {
+                  if (weak) weak->SetWeight(k, w);
+                },
+                end, time)
+            .SetEase(ease);
+    if (k < currentTweens.size())
+      currentTweens[k] = t;
+    else
+      currentTweens.push_back(t);
+  }
+}
+
+void MixingCameraController::Register(engine::TypeRegistry& r) {
+  r.Component<MixingCameraController>("MixingCameraController")
+      .Field("mixCam", &MixingCameraController::mixCam)
+      .Field("easeType", &MixingCameraController::easeType)
+      .Field("changeDuration", &MixingCameraController::changeDuration)
+      .Field("gameCameraIndex", &MixingCameraController::gameCameraIndex)
+      .Field("awakeCamIndex", &MixingCameraController::awakeCamIndex)
+      .Field("editorCamIndex", &MixingCameraController::editorCamIndex)
+      .Method("SetCamera", static_cast<void (MixingCameraController::*)(int)>(&MixingCameraController::SetCamera))
+      .Method("SetChangeDuration", &MixingCameraController::SetChangeDuration);
+}

@@ -1,0 +1,228 @@
+// Trigger entries and collision starts: once per start on both sides, again after separating,
+// nothing from disabled colliders or separated layers, and handlers that change the world.
+#include <gtest/gtest.h>
+
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using engine::Collider;
+using engine::Rigidbody;
+using engine::SceneObject;
+using physics_test::ContactProbe;
+using physics_test::PhysicsWorldTest;
+using Strings = std::vector<std::string>;
+using engine::Vector3;
+
+namespace {
+
+class Contacts : public ::testing::Test, public PhysicsWorldTest {
+ protected:
+  // A body flying along z at `speed` (velocity set every step, no gravity), from z = `z`.
+  Rigidbody* Flyer(const std::string& name, float z, float speed, float radius = 0.25f) {
+    Rigidbody* rb = Ball(name, {0, 0, z}, false, radius);
+    Drive(&rb->gameObject(), [rb, speed](auto&) { rb->set_velocity({0, 0, speed}); });
+    return rb;
+  }
+};
+
+TEST_F(Contacts, FlyingThroughATriggerEntersOnceAndAgainAfterComingBack) {
+  SceneObject* gate = Object("gate", {0, 0, 5});
+  Box(gate, {4, 4, 1}, /*trigger=*/true);
+  Probe(gate);
+  Rigidbody* ball = Flyer("ball", 0, 10);
+  Probe(&ball->gameObject());
+
+  Step(50);  // through the gate (about 7 steps inside) and 5 units past it
+  EXPECT_EQ(rec().entries(), (Strings{"gate trigger ball", "ball trigger gate"}));
+  EXPECT_GT(ball->position().z, 9.f) << "a trigger does not stop what enters it";
+
+  rec().Clear();
+  ball->gameObject().GetComponent<physics_test::Driver>()->fixed = [ball](auto&) { ball->set_velocity({0, 0, -10}); };
+  Step(50);
+  EXPECT_EQ(rec().entries(), (Strings{"gate trigger ball", "ball trigger gate"})) << "re-entry after leaving";
+}
+
+TEST_F(Contacts, CollisionStartsOncePerContactOnBothSidesWithTheOtherCollider) {
+  SceneObject* ground = Object("ground", {0, -0.5f, 0});
+  Collider* groundBox = Box(ground, {10, 1, 10});
+  Probe(ground);
+  Rigidbody* ball = Ball("ball", {0, 1, 0});
+  ContactProbe* ballProbe = Probe(&ball->gameObject());
+
+  Step(100);  // falls, lands, rests for well over a second
+  EXPECT_EQ(rec().entries(), (Strings{"ground collision ball", "ball collision ground"}));
+  ASSERT_EQ(ballProbe->collisions.size(), 1u);
+  const engine::Collision& hit = ballProbe->collisions[0];
+  EXPECT_EQ(hit.collider, groundBox);
+  EXPECT_EQ(hit.rigidbody, nullptr) << "the ground has no body";
+  EXPECT_EQ(hit.thisCollider, ball->gameObject().GetComponent<Collider>());
+  EXPECT_GT(hit.normal.y, 0.9f) << "normal points from the ground towards the ball";
+  EXPECT_NEAR(hit.point.y, 0.f, 0.05f);
+  EXPECT_NEAR(ball->position().y, 0.25f, 0.05f) << "rests on the ground";
+
+  rec().Clear();
+  ball->set_position({0, 2, 0});  // lifted: separates, falls, touches again
+  Step(60);
+  EXPECT_EQ(rec().entries(), (Strings{"ground collision ball", "ball collision ground"}));
+}
+
+TEST_F(Contacts, DisabledCollidersInactiveObjectsAndSeparatedLayersGiveNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(PhysicsWorldTest&, SceneObject& ground, SceneObject& ball)> setUp;
+  };
+  const Case cases[] = {
+      {"ground collider disabled", [](auto&, SceneObject& g, SceneObject&) { g.GetComponent<Collider>()->set_enabled(false); }},
+      {"ball collider disabled", [](auto&, SceneObject&, SceneObject& b) { b.GetComponent<Collider>()->set_enabled(false); }},
+      {"ground inactive", [](auto&, SceneObject& g, SceneObject&) { g.SetActive(false); }},
+      {"layers apart",
+       [](PhysicsWorldTest& t, SceneObject& g, SceneObject& b) {
+         g.set_layer(3);
+         b.set_layer(5);
+         t.physics().SetLayersTouch(3, 5, false);
+       }},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorldTest t;
+    SceneObject* ground = t.Object("ground", {0, -0.5f, 0});
+    t.Box(ground, {10, 1, 10});
+    t.Probe(ground);
+    Rigidbody* ball = t.Ball("ball", {0, 1, 0});
+    t.Probe(&ball->gameObject());
+    c.setUp(t, *ground, ball->gameObject());
+    t.Step(50);
+    EXPECT_TRUE(t.rec().entries().empty()) << c.name;
+    EXPECT_LT(ball->position().y, -1.f) << c.name << ": falls through";
+  }
+}
+
+TEST_F(Contacts, LayersThatDoNotTouchThemselvesPassThroughEachOther) {
+  physics().SetLayersTouch(1, 1, false);
+  EXPECT_FALSE(physics().LayersTouch(1, 1));
+  EXPECT_TRUE(physics().LayersTouch(1, 2));
+  Rigidbody* a = Flyer("a", 0, 5);
+  Rigidbody* b = Flyer("b", 2, -5);
+  a->gameObject().set_layer(1);
+  b->gameObject().set_layer(1);
+  Probe(&a->gameObject());
+  Step(40);
+  EXPECT_TRUE(rec().entries().empty());
+  EXPECT_GT(a->position().z, 3.f);
+  EXPECT_LT(b->position().z, -1.f);
+}
+
+TEST_F(Contacts, SwitchingLayersAtRunTimeTakesEffect) {
+  SceneObject* gate = Object("gate", {0, 0, 3});
+  Box(gate, {4, 4, 1}, true);
+  physics().SetLayersTouch(0, 2, false);
+  Rigidbody* ball = Flyer("ball", 0, 10);
+  Probe(&ball->gameObject());
+  ball->gameObject().set_layer(2);
+  Step(25);
+  EXPECT_TRUE(rec().entries().empty());
+  EXPECT_GT(ball->position().z, 4.f);
+  ball->set_position({0, 0, 0});
+  ball->gameObject().set_layer(1);
+  Step(25);
+  EXPECT_EQ(rec().entries(), (Strings{"ball trigger gate"}));
+}
+
+TEST_F(Contacts, DestroyingTheOtherObjectInsideAHandlerIsSafe) {
+  // Three balls enter one gate in the same step; the gate destroys each at its entry.
+  SceneObject* gate = Object("gate", {0, 0, 2});
+  Box(gate, {6, 4, 1}, true);
+  ContactProbe* gateProbe = Probe(gate);
+  gateProbe->onTrigger = [this](ContactProbe&, Collider& other) { engine().Destroy(&other.gameObject()); };
+  std::vector<engine::Ref<SceneObject>> balls;
+  for (int i = 0; i < 3; ++i) {
+    Rigidbody* b = Flyer("ball" + std::to_string(i), 0, 10);
+    b->set_position({-2.f + 2.f * float(i), 0, 0});
+    Probe(&b->gameObject());
+    balls.emplace_back(&b->gameObject());
+  }
+  Step(1);  // everything has joined; nobody moves yet
+  const int allocatedBefore = physics().stats().objectsAllocated;
+  Step(10);
+  // The gate hears every ball; a destroyed ball hears nothing more.
+  EXPECT_EQ(rec().entries(), (Strings{"gate trigger ball0", "gate trigger ball1", "gate trigger ball2"}));
+  for (auto& b : balls) EXPECT_FALSE(b) << "destroyed at the end of the frame";
+  EXPECT_EQ(physics().stats().objectsAllocated, allocatedBefore - 3) << "their Bullet objects are freed";
+  Step(5);
+}
+
+TEST_F(Contacts, AHandlerThatDisablesItsColliderSilencesItsOtherPairsOfTheStep) {
+  // One ball enters two overlapping triggers in one step and switches its collider off at the first.
+  for (const char* name : {"gateA", "gateB"}) {
+    SceneObject* g = Object(name, {0, 0, 1});
+    Box(g, {4, 4, 1}, true);
+    Probe(g);
+  }
+  Rigidbody* ball = Flyer("ball", 0, 10);
+  ContactProbe* probe = Probe(&ball->gameObject());
+  probe->onTrigger = [](ContactProbe& p, Collider&) { p.gameObject().GetComponent<Collider>()->set_enabled(false); };
+  Step(5);
+  // Pairs are dispatched in the order the colliders joined: gateA's pair first, gate side first.
+  EXPECT_EQ(rec().entries(), (Strings{"gateA trigger ball", "ball trigger gateA"}));
+}
+
+TEST_F(Contacts, ObjectsSpawnedInsideAHandlerJoinAtTheNextStep) {
+  SceneObject* gate = Object("gate", {0, 0, 1});
+  Box(gate, {4, 4, 1}, true);
+  ContactProbe* gateProbe = Probe(gate);
+  int spawned = 0;
+  gateProbe->onTrigger = [&](ContactProbe&, Collider& other) {
+    if (other.gameObject().name() != "ball") return;
+    // A copy placed inside the gate: it enters at the next step.
+    Rigidbody* copy = Ball("copy" + std::to_string(spawned++), other.transform().position(), false);
+    Probe(&copy->gameObject());
+  };
+  Rigidbody* ball = Flyer("ball", 0, 10);
+  (void)ball;
+  Step(10);
+  EXPECT_EQ(spawned, 1);
+  EXPECT_EQ(rec().Count("gate trigger copy0"), 1u);
+  EXPECT_EQ(rec().Count("copy0 trigger gate"), 1u);
+}
+
+TEST_F(Contacts, ACompoundBodyReportsWhichOfItsCollidersTouched) {
+  SceneObject* ground = Object("ground", {0, -0.5f, 0});
+  Box(ground, {10, 1, 10});
+  SceneObject* plank = Object("plank", {0, 1, 0});
+  Collider* left = Box(plank, {1, 0.5f, 1});
+  left->set_center({-1, 0, 0});
+  Collider* right = Box(plank, {1, 0.5f, 1});
+  right->set_center({1, 0.5f, 0});  // higher: lands second, if at all
+  auto* rb = plank->AddComponent<Rigidbody>();
+  rb->set_constraints(engine::RigidbodyConstraints::FreezeRotation);
+  ContactProbe* probe = Probe(plank);
+  Step(80);
+  ASSERT_EQ(probe->collisions.size(), 1u) << "only the low box touches the ground";
+  EXPECT_EQ(probe->collisions[0].thisCollider, left);
+  EXPECT_NEAR(plank->transform().position().y, 0.25f, 0.05f) << "rests on its low box";
+}
+
+TEST_F(Contacts, KinematicAndCodeMovedCollidersPushBodiesAndEnterTriggers) {
+  // A static trigger moved by code onto a resting ball reports the entry.
+  SceneObject* ground = Object("ground", {0, -0.5f, 0});
+  Box(ground, {20, 1, 20});
+  Rigidbody* ball = Ball("ball", {0, 0.25f, 0});
+  Probe(&ball->gameObject());
+  SceneObject* zone = Object("zone", {0, 0.5f, 5});
+  Box(zone, {2, 2, 2}, true);
+  Step(10);
+  rec().Clear();
+  Drive(zone, [](physics_test::Driver& d) { d.transform().Translate({0, 0, -0.2f}); });
+  Step(30);
+  EXPECT_EQ(rec().Count("ball trigger zone"), 1u);
+
+  // A kinematic wall driven by code pushes the ball along.
+  SceneObject* wall = Object("wall", {-3, 0.5f, 0});
+  Box(wall, {1, 1, 4});
+  auto* wallBody = wall->AddComponent<Rigidbody>();
+  wallBody->set_isKinematic(true);
+  Drive(wall, [](physics_test::Driver& d) { d.transform().Translate({0.1f, 0, 0}); });
+  Step(50);
+  EXPECT_NEAR(wall->transform().position().y, 0.5f, 1e-4f) << "kinematic: no gravity";
+  EXPECT_GT(ball->position().x, 1.f) << "pushed";
+}
+
+}  // namespace
