@@ -14,6 +14,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       ->check(CLI::Range(0.0001f, 1.f));
   cli.add_option("--seed", out.seed, "Seed of the engine's random generator");
   cli.add_option("--data-dir", out.dataDir, "Folder of the settings store (created when missing)");
+  cli.add_option("--screenshot", out.screenshot,
+                 "Save the last frame as a PNG file and exit (after --frames N frames; default 1)");
   std::string window;
   cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
 
@@ -36,6 +38,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     }
     out.windowWidth = w;
     out.windowHeight = h;
+  }
+  if (!out.screenshot.empty()) {
+    if (out.headless) {
+      std::fprintf(stderr, "throng: --screenshot needs drawing, and --headless draws nothing\n");
+      return 2;
+    }
+    if (out.frames < 0) out.frames = 1;
   }
   return std::nullopt;
 }

@@ -11,6 +11,7 @@ struct AppOptions {
   std::optional<std::uint64_t> seed;
   std::string dataDir;             // save folder; default: SDL's per-user folder
   int windowWidth = 540, windowHeight = 960;
+  std::string screenshot;          // save the last frame drawn as a PNG here
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad
