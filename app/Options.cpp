@@ -16,6 +16,12 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_option("--data-dir", out.dataDir, "Folder of the settings store (created when missing)");
   cli.add_option("--screenshot", out.screenshot,
                  "Save the last frame as a PNG file and exit (after --frames N frames; default 1)");
+  cli.add_flag("--demo", out.demo, "Start in the renderer's test scene (ground, crowd, gates, wall, effects)");
+  cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
+  auto* check = cli.add_option("--check-content", out.contentDir,
+                               "Check every scene, template and asset of a content folder, report every problem, "
+                               "and exit (non-zero when there is any)")
+                    ->expected(0, 1);
   std::string window;
   cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
 
@@ -27,6 +33,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     std::fprintf(stderr, "throng: %s\nRun 'throng --help' for the options.\n", e.what());
     return 2;
   }
+  out.checkContent = check->count() > 0;
   if (!window.empty()) {
     int w = 0, h = 0;
     char x = 0;

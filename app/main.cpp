@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
+#include "app/GameTypes.h"
 #include "app/Options.h"
+#include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/SdlInput.h"
@@ -63,6 +66,32 @@ std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, int& exi
   return engine::SettingsStore::InMemory();
 }
 
+// The content folder: --content, else "content" next to the executable (the build copies it
+// there), else the source tree's.
+std::filesystem::path ContentDir(const AppOptions& opt) {
+  if (!opt.contentDir.empty()) return opt.contentDir;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec && std::filesystem::is_directory(exe.parent_path() / "content")) return exe.parent_path() / "content";
+  return THRONG_SOURCE_CONTENT;
+}
+
+int CheckContent(const AppOptions& opt) {
+  engine::TypeRegistry types;
+  RegisterGameTypes(types);
+  engine::ContentErrors errors;
+  const auto dir = ContentDir(opt);
+  auto files = engine::Content::ReadFolder(dir, errors);
+  if (errors.empty()) engine::Content::Check(types, std::move(files), errors);
+  if (errors.empty()) {
+    std::printf("content in %s: no problems\n", dir.string().c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "%s%zu problem%s in %s\n", errors.ToString().c_str(), errors.size(), errors.size() == 1 ? "" : "s",
+               dir.string().c_str());
+  return 1;
+}
+
 int Run(const AppOptions& opt) {
   int exitCode = 0;
   auto store = OpenStore(opt, exitCode);
@@ -94,9 +123,21 @@ int Run(const AppOptions& opt) {
     engine.input().SetSource(std::make_unique<engine::SdlInput>(window->sdl()));
     renderer = &engine.Emplace<engine::Renderer>(engine, *window);
   }
-  // Until the game's content is loaded here, the start scene is the renderer's demo.
-  engine.SetBuildList({{"Start", engine::BuildRenderDemo}});
-  engine.LoadScene(0);
+  engine::TypeRegistry& types = engine.Emplace<engine::TypeRegistry>();
+  RegisterGameTypes(types);
+  engine::ContentErrors errors;
+  engine::Content* content = engine::Content::Load(engine, types, ContentDir(opt), errors);
+  if (!content) {
+    std::fprintf(stderr, "throng: the content has problems; the game will not start:\n%s", errors.ToString().c_str());
+    return 1;
+  }
+  engine.assets().EnableAll();
+  if (opt.demo) {
+    engine.SetBuildList({{"Demo", engine::BuildRenderDemo}});
+    engine.LoadScene(0);
+  } else {
+    engine.LoadScene(content->startScene());
+  }
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -137,6 +178,7 @@ int Run(const AppOptions& opt) {
 int main(int argc, char** argv) {
   AppOptions options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
+  if (options.checkContent) return CheckContent(options);
   const int code = Run(options);
   SDL_Quit();  // after the engine and the window are gone
   return code;

@@ -150,7 +150,7 @@ void BuildRenderDemo(Scene& scene) {
   // Grass, the track and its rails.
   Box(scene, nullptr, "Grass", {0, -0.02f, 40}, {30, 1, 30}, DemoMaterial(e, "Grass", {0.45f, 0.74f, 0.40f}, false, 0.05f),
       PrimitiveType::Plane);
-  Box(scene, nullptr, "Track", {0, -0.1f, 30}, {8, 0.2f, 90}, DemoMaterial(e, "Track", {0.80f, 0.80f, 0.83f}, false, 0.1f));
+  Box(scene, nullptr, "Track", {0, -0.1f, 30}, {8, 0.2f, 90}, DemoMaterial(e, "Track", {0.72f, 0.74f, 0.80f}, false, 0.1f));
   Material* rail = DemoMaterial(e, "Rail", {0.36f, 0.55f, 0.95f});
   Box(scene, nullptr, "RailL", {-4.1f, 0.12f, 30}, {0.25f, 0.3f, 90}, rail);
   Box(scene, nullptr, "RailR", {4.1f, 0.12f, 30}, {0.25f, 0.3f, 90}, rail);

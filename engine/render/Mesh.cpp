@@ -74,9 +74,9 @@ const Mesh& Mesh::Primitive(PrimitiveType type) {
   // Built once per process and never changed: shared, immutable geometry.
   static const std::unique_ptr<Mesh> meshes[] = {
       [] { std::vector<std::uint32_t> i; auto v = MakeBox(i); return std::make_unique<Mesh>("Box", std::move(v), std::move(i)); }(),
-      [] { std::vector<std::uint32_t> i; auto v = MakeSphere(16, 12, i); return std::make_unique<Mesh>("Sphere", std::move(v), std::move(i)); }(),
-      [] { std::vector<std::uint32_t> i; auto v = MakeCapsule(2, 0.5f, 16, 4, i); return std::make_unique<Mesh>("Capsule", std::move(v), std::move(i)); }(),
-      [] { std::vector<std::uint32_t> i; auto v = MakeCylinder(2, 0.5f, 20, i); return std::make_unique<Mesh>("Cylinder", std::move(v), std::move(i)); }(),
+      [] { std::vector<std::uint32_t> i; auto v = MakeSphere(12, 8, i); return std::make_unique<Mesh>("Sphere", std::move(v), std::move(i)); }(),
+      [] { std::vector<std::uint32_t> i; auto v = MakeCapsule(2, 0.5f, 12, 3, i); return std::make_unique<Mesh>("Capsule", std::move(v), std::move(i)); }(),
+      [] { std::vector<std::uint32_t> i; auto v = MakeCylinder(2, 0.5f, 16, i); return std::make_unique<Mesh>("Cylinder", std::move(v), std::move(i)); }(),
       [] { std::vector<std::uint32_t> i; auto v = MakePlane(10, 10, i); return std::make_unique<Mesh>("Plane", std::move(v), std::move(i)); }(),
       [] { std::vector<std::uint32_t> i; auto v = MakeQuad(i); return std::make_unique<Mesh>("Quad", std::move(v), std::move(i)); }(),
   };

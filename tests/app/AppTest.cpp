@@ -1,0 +1,78 @@
+// The executable as a user runs it: exit codes and the one-line messages.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct RunResult {
+  int code;
+  std::string output;  // stdout and stderr
+};
+
+RunResult Throng(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + " " THRONG_BUILD_DIR "/throng " + args + " 2>&1";
+  RunResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+size_t Lines(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+}  // namespace
+
+TEST(App, HeadlessRunsFramesAndExits) {
+  const RunResult r = Throng("--headless --frames 30 --fixed-dt 0.016 --seed 3 --data-dir " THRONG_BUILD_DIR "/app-test-data");
+  EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST(App, UsageProblemsGetOneClearMessage) {
+  struct Case {
+    const char* args;
+    const char* env;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 2, "--headless"},
+      {"--bogus", "", 2, "--bogus"},
+      {"--window 10x", "", 2, "WIDTHxHEIGHT"},
+      {"--headless --data-dir /proc/no/such/place", "", 2, "cannot use --data-dir"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Throng(c.args, c.env);
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    EXPECT_LE(Lines(r.output), 2u) << c.args << "\n" << r.output;
+  }
+  EXPECT_EQ(Throng("--help").code, 0);
+}
+
+TEST(App, CheckContentPassesOnTheGameAndNamesEveryProblemInBadContent) {
+  const RunResult good = Throng("--check-content " THRONG_SOURCE_DIR "/content");
+  EXPECT_EQ(good.code, 0) << good.output;
+
+  const RunResult bad = Throng("--check-content " THRONG_SOURCE_DIR "/tests/app/fixtures/bad-content");
+  EXPECT_EQ(bad.code, 1);
+  for (const char* expected : {
+           "assets/Broken.json: not valid JSON (line 1, column 22)",
+           "scenes/Game.json: at /objects/0/positon: unknown key \"positon\" in an object node, did you mean \"position\"?",
+           "scenes/Game.json: at /objects/1/components/0/type: unknown component type \"NoSuchThing\"",
+           "build.json: at /scenes/1: no scene named \"Missing\"",
+       })
+    EXPECT_NE(bad.output.find(expected), std::string::npos) << expected << "\n" << bad.output;
+}
