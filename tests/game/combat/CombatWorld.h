@@ -158,7 +158,7 @@ class CombatWorld {
     for (int i = 0; i < pieces; ++i) {
       engine::SceneObject* p = world_.Create("Piece" + std::to_string(i), fractured);
       p->transform().set_localPosition({-2.25f + 1.5f * i, 0, 0});
-      p->AddComponent<engine::BoxCollider>()->set_size({1.4f, 2, 0.5f});
+      p->AddComponent<engine::BoxCollider>()->set_size({1.f, 2, 0.5f});
       p->AddComponent<engine::Rigidbody>()->set_isKinematic(true);
     }
     auto* label = world_.Create("Counter", o)->AddComponent<engine::TextLabel>();

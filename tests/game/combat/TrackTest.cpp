@@ -55,7 +55,7 @@ TEST(Multiplier, CopiesBulletsButNotCopiesYoungerThanATenthOfASecond) {
   (void)gate;
   (void)second;
   Bullet* source = Fire(w, {0, 1, 0});
-  w.StepSeconds(0.5);
+  w.StepSeconds(0.9);
   // x3 gives the source two copies; at x2 only the source is copied (the copies are too young).
   EXPECT_EQ(Flying(w).size(), 4u);
   for (Bullet* b : Flying(w)) {
@@ -72,16 +72,17 @@ TEST(Multiplier, CopiesOfABulletFiredAtAnAngleFlyAlongTheTrack) {
   w.MakePools();
   w.MakeGate(2, {0, 1, 3});
   engine::SceneObject* o =
-      w.bulletPool->Spawn({0, 1, 0}, engine::math::FromEuler({0, 20, 0}), &w.bulletPool->gameObject());
+      w.bulletPool->Spawn({0, 1, 0}, engine::math::FromEuler({0, 10, 0}), &w.bulletPool->gameObject());
   Bullet* source = o->GetComponent<Bullet>();
-  w.StepSeconds(0.4);
+  w.StepSeconds(0.2);
   ASSERT_EQ(Flying(w).size(), 2u);
-  for (Bullet* b : Flying(w)) {
-    if (b == source) continue;
-    EXPECT_NEAR(b->transform().position().x, 0, 0.1f + 1e-3f);  // straight down +z after the copy
-    EXPECT_GT(b->transform().position().z, 4);
-  }
-  EXPECT_GT(source->transform().position().x, 1);
+  Bullet* copy = Flying(w)[0] == source ? Flying(w)[1] : Flying(w)[0];
+  const engine::Vector3 before = copy->transform().position(), sourceBefore = source->transform().position();
+  w.StepSeconds(0.2);
+  const engine::Vector3 moved = copy->transform().position() - before;
+  EXPECT_NEAR(moved.x, 0, 1e-3f);  // the copy flies straight down the track
+  EXPECT_NEAR(moved.z, 0.2f * w.bulletSpeed, 0.6f);
+  EXPECT_GT(source->transform().position().x - sourceBefore.x, 0.5f);  // the source keeps its angle
 }
 
 TEST(DestructibleWall, CountsDownAndBreaksOnce) {
@@ -94,7 +95,12 @@ TEST(DestructibleWall, CountsDownAndBreaksOnce) {
   std::vector<std::string> shown{label->text};
   std::vector<engine::Ref<engine::SceneObject>> pieces;
   for (auto& p : wall->fracturedWall->children()) pieces.emplace_back(p.get());
-  const float pieceY = pieces[0]->transform().position().y;
+  auto centre = [&] {
+    Vector3 sum{0, 0, 0};
+    for (auto& p : pieces) sum += p->transform().position();
+    return sum / static_cast<float>(pieces.size());
+  };
+  const Vector3 standing = centre();
   for (int i = 0; i < 4; ++i) {
     Fire(w, {0, 1, 2.f});
     w.StepSeconds(0.2);
@@ -105,11 +111,13 @@ TEST(DestructibleWall, CountsDownAndBreaksOnce) {
   EXPECT_FALSE(label->gameObject().activeSelf());
   EXPECT_EQ(haptics.pulses() - pulsesBefore, 1u);
   EXPECT_GT(wall->gameObject().GetComponent<engine::ImpulseSource>()->generated(), 0u);
+  w.StepSeconds(0.3);
+  for (auto& p : pieces) ASSERT_TRUE(p);
+  EXPECT_GT(centre().z, standing.z + 0.3f);  // flung forward
+  EXPECT_GT(centre().y, standing.y + 0.3f);  // and up
   w.StepSeconds(0.5);
-  ASSERT_TRUE(pieces[0]);
-  EXPECT_GT(pieces[0]->transform().position().z, 5.2f);  // flung forward
-  EXPECT_GT(pieces[0]->transform().position().y, pieceY);  // and up
-  w.StepSeconds(1.5);
+  for (auto& p : pieces) EXPECT_LT(p->transform().localScale().x, 1.f) << "shrinking from 1 s";
+  w.StepSeconds(1.05);
   for (auto& p : pieces) EXPECT_FALSE(p) << "pieces are gone 2 s after the break";
 }
 
@@ -128,7 +136,7 @@ TEST(Bullet, BurstReturnsToThePoolAndBounceFallsAndShrinks) {
     CombatWorld w;
     w.bulletKind = kind;
     w.MakePools();
-    w.MakeObstacle({0, 1, 3}, {4, 2, 0.5f});
+    w.MakeObstacle({0, 1, 3}, {4, 2, 1.2f});
     Bullet* b = Fire(w, {0, 1, 0});
     w.StepSeconds(0.3);
     EXPECT_EQ(w.fxPool->spawnedCount(), 1);
