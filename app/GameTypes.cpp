@@ -5,6 +5,9 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/TweenTypes.h"
+#include "game/cameras/FollowCameras.h"
+#include "game/combat/CombatTypes.h"
+#include "game/levels/LevelLoader.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -12,4 +15,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
+  RegisterCombatTypes(types);
+  RegisterFollowCameraTypes(types);
+  RegisterLevelTypes(types);
 }
