@@ -4,6 +4,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
@@ -12,4 +13,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
+  engine::RegisterRenderTypes(types);
 }
