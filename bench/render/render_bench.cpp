@@ -7,7 +7,7 @@
 // On Mesa's llvmpipe the vertex work happens inside the draw calls, so render_cpu_ms includes it;
 // the engine's own share of the frame is small (a profile shows the rasteriser).
 //
-//   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench \
+//   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
