@@ -319,19 +319,19 @@ const std::vector<std::unique_ptr<Shader>>& BuiltinShaders() {
     std::vector<std::unique_ptr<Shader>> v;
     v.push_back(std::make_unique<Shader>("Lit", kMeshVertex, kLitFragment, LitProperties()));
     v.push_back(std::make_unique<Shader>("Unlit", kMeshVertex, kUnlitFragment,
-                               std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
-                                                           {"_MainTex", PropertyType::Texture, {}}}));
+                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
+                                                                   {"_MainTex", PropertyType::Texture, {}}}));
     v.push_back(std::make_unique<Shader>("Particle", kParticleVertex, kParticleFragment,
-                               std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
-                                                           {"_MainTex", PropertyType::Texture, {}},
-                                                           {"_Softness", PropertyType::Float, {0.6f, 0, 0, 0}},
-                                                           {"_Shape", PropertyType::Float, {0, 0, 0, 0}}}));
+                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
+                                                                   {"_MainTex", PropertyType::Texture, {}},
+                                                                   {"_Softness", PropertyType::Float, {0.6f, 0, 0, 0}},
+                                                                   {"_Shape", PropertyType::Float, {0, 0, 0, 0}}}));
     v.push_back(std::make_unique<Shader>("Trail", kTrailVertex, kTrailFragment,
-                               std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
-                                                           {"_MainTex", PropertyType::Texture, {}}}));
+                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
+                                                                   {"_MainTex", PropertyType::Texture, {}}}));
     v.push_back(std::make_unique<Shader>("BlobShadow", kBlobShadowVertex, kBlobShadowFragment));
     v.push_back(std::make_unique<Shader>("Sprite", kSpriteVertex, kSpriteFragment,
-                               std::vector<ShaderProperty>{{"_MainTex", PropertyType::Texture, {}}}));
+                                       std::vector<ShaderProperty>{{"_MainTex", PropertyType::Texture, {}}}));
     v.push_back(std::make_unique<Shader>("Blit/Copy", kBlitVertexSource, kCopyFragment));
     return v;
   }();
