@@ -4,6 +4,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/pool/ObjectPool.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
 #include "game/cameras/FollowCameras.h"
 #include "game/combat/CombatTypes.h"
@@ -15,6 +16,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
+  engine::RegisterRenderTypes(types);
   RegisterCombatTypes(types);
   RegisterFollowCameraTypes(types);
   RegisterLevelTypes(types);

@@ -4,7 +4,11 @@
 // the GPU's (on Mesa's llvmpipe, the CPU rasteriser's) work. Counters are from the last frame;
 // draw calls should not grow with the crowd.
 //
-//   build-<dir>/bench/render/render_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// On Mesa's llvmpipe the vertex work happens inside the draw calls, so render_cpu_ms includes it;
+// the engine's own share of the frame is small (a profile shows the rasteriser).
+//
+//   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>

@@ -5,6 +5,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/camera/VirtualCamera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/RenderWorld.h"
@@ -51,6 +52,15 @@ void Camera::ScreenPointToRay(const Vector2& pixel, int screenWidth, int screenH
 void Camera::OnEnable() {
   auto& list = RenderWorld::Of(engine()).cameras;
   if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  // The virtual-camera brain drives the field of view of the camera on its object, else of the
+  // main camera; installed here so that headless runs (no renderer) see it too.
+  CameraSystem& cameras = CameraSystem::Of(engine());
+  if (!cameras.applyFieldOfView)
+    cameras.applyFieldOfView = [](CameraBrain& brain, float fieldOfView) {
+      Camera* camera = brain.gameObject().GetComponent<Camera>();
+      if (!camera) camera = RenderWorld::Of(brain.engine()).mainCamera();
+      if (camera) camera->fieldOfView = fieldOfView;
+    };
 }
 
 void Camera::OnDisable() {

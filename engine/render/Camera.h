@@ -2,6 +2,7 @@
 // The camera component. The renderer draws through the main camera: the first enabled camera on
 // an object tagged "MainCamera". It looks along its object's forward axis (+z), with y up.
 // Components on the camera's object that derive from ImageHook (Graphics.h) post-process its image.
+// A CameraBrain (engine/camera) on the same object, or else on any object, sets its field of view.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 

@@ -21,6 +21,32 @@ Material::Value& Material::Slot(PropertyId id, PropertyType type) {
   return values_.back();
 }
 
+std::string Material::shaderName() const { return shader() ? shader()->name() : unknownShader_; }
+
+void Material::SetShaderByName(const std::string& name) {
+  const Shader* s = Shader::Builtin(name);
+  shader_.Reset(s);
+  unknownShader_ = s ? std::string() : name;
+}
+
+MaterialProperties Material::propertyTable() const {
+  MaterialProperties table;
+  for (const Value& v : values_) {
+    if (v.type == PropertyType::Texture) continue;
+    table.items.push_back({Shader::PropertyName(v.id), v.type == PropertyType::Float ? 1 : 4, v.value});
+  }
+  return table;
+}
+
+void Material::SetPropertyTable(const MaterialProperties& table) {
+  for (const MaterialProperty& p : table.items) {
+    if (p.components == 1)
+      SetFloat(p.name, p.value.x);
+    else
+      SetVector(p.name, p.value);
+  }
+}
+
 const Material::Value* Material::Find(PropertyId id) const {
   for (const Value& v : values_)
     if (v.id == id) return &v;

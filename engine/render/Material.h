@@ -17,6 +17,16 @@ class RenderTexture;
 
 enum class BlendMode { Alpha, Additive };
 
+// A material's value as content writes it: a number (1 component) or a list of 2 to 4.
+struct MaterialProperty {
+  std::string name;
+  int components = 1;
+  Vector4 value{0, 0, 0, 0};
+};
+struct MaterialProperties {
+  std::vector<MaterialProperty> items;
+};
+
 class Material : public DataAsset {
  public:
   struct Value {
@@ -72,10 +82,19 @@ class Material : public DataAsset {
 
   static PropertyId ColorId();
 
+  // Content's view: the shader by name (a built-in shader; an unknown name leaves no shader and
+  // is remembered for the error), and the values set, except textures, in the order set.
+  std::string shaderName() const;
+  void SetShaderByName(const std::string& name);
+  const std::string& unknownShaderName() const { return unknownShader_; }
+  MaterialProperties propertyTable() const;
+  void SetPropertyTable(const MaterialProperties& table);
+
  private:
   Value& Slot(PropertyId id, PropertyType type);
   Ref<const Shader> shader_;
   std::vector<Value> values_;
+  std::string unknownShader_;
 };
 
 }  // namespace engine

@@ -70,6 +70,22 @@ void Mesh::ComputeBounds() {
   boundsRadius_ = std::sqrt(r2);
 }
 
+bool Mesh::IsPrimitive(const Mesh* mesh, PrimitiveType& type) {
+  for (PrimitiveType t : {PrimitiveType::Box, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
+                          PrimitiveType::Plane, PrimitiveType::Quad})
+    if (mesh == &Primitive(t)) {
+      type = t;
+      return true;
+    }
+  return false;
+}
+
+void Mesh::SetPrimitive(PrimitiveType type) {
+  const Mesh& source = Primitive(type);
+  Set(source.vertices(), source.indices());
+  primitive_ = type;
+}
+
 const Mesh& Mesh::Primitive(PrimitiveType type) {
   // Built once per process and never changed: shared, immutable geometry.
   static const std::unique_ptr<Mesh> meshes[] = {

@@ -47,6 +47,12 @@ class Mesh : public DataAsset {
   //   Plane     10 x 10 in x and z, facing up
   //   Quad      1 x 1 in x and y, facing -z (towards a camera that looks along +z)
   static const Mesh& Primitive(PrimitiveType type);
+  // Which shared primitive `mesh` is; false for any other mesh.
+  static bool IsPrimitive(const Mesh* mesh, PrimitiveType& type);
+
+  // A mesh asset written in content generates a primitive's geometry (a copy of it).
+  PrimitiveType primitive() const { return primitive_; }
+  void SetPrimitive(PrimitiveType type);
 
   static std::vector<Vertex> MakeBox(std::vector<std::uint32_t>& indices);
   static std::vector<Vertex> MakeSphere(int segments, int rings, std::vector<std::uint32_t>& indices);
@@ -64,6 +70,7 @@ class Mesh : public DataAsset {
   Vector3 boundsCenter_{0, 0, 0};
   float boundsRadius_ = 0;
   std::uint32_t version_ = 1;
+  PrimitiveType primitive_ = PrimitiveType::Box;
 };
 
 }  // namespace engine

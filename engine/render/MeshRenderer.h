@@ -17,6 +17,10 @@ class MeshRenderer : public Component {
   MeshRenderer(const Mesh& m, Material* mat) : mesh(&m), material(mat) {}
   MeshRenderer(PrimitiveType primitive, Material* mat) : MeshRenderer(Mesh::Primitive(primitive), mat) {}
 
+  // Content's shortcut for the shared primitives (Box when the mesh is none of them).
+  PrimitiveType primitive() const;
+  void set_primitive(PrimitiveType type) { mesh.Reset(&Mesh::Primitive(type)); }
+
   void OnEnable();
   void OnDisable();
 

@@ -4,6 +4,9 @@
 // pointer's). Drawers record rectangles, rounded rectangles, images and text in order; the
 // renderer draws the lot in as few calls as the textures and clip rectangles allow. Needs no GL
 // context, so what a drawer records can be checked without a window.
+//
+// A module draws here each frame by connecting a drawer once:
+//   connection_ = RenderWorld::Of(engine).AddOverlayDrawer([this](Overlay& o) { ... });
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -65,12 +65,16 @@ class ParticleSystem : public Component {
 
   Ref<Material> material;  // none: the render world's default particle material
 
-  // Starts emitting (restarting the cycle) unless it is emitting already.
-  void Play(bool withChildren = true);
+  // Starts emitting (restarting the cycle) unless it is emitting already. Without an argument,
+  // child effects too (the argument-less forms are the ones content calls).
+  void Play() { Play(true); }
+  void Play(bool withChildren);
   // Stops emitting; live particles finish their lives unless `clear`.
-  void Stop(bool withChildren = true, bool clear = false);
+  void Stop() { Stop(true, false); }
+  void Stop(bool withChildren, bool clear = false);
   // Removes every live particle.
-  void Clear(bool withChildren = true);
+  void Clear() { Clear(true); }
+  void Clear(bool withChildren);
   // Emits `count` particles now, playing or not.
   void Emit(int count);
   // Advances the simulation by `seconds` (OnUpdate calls it with the frame time).

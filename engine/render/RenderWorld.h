@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ class BlobShadow;
 class TextLabel;
 class ParticleSystem;
 class TrailRenderer;
+class Overlay;
 
 // A list of components that know their own slot, for removal in constant time.
 template <typename T>
@@ -76,6 +78,16 @@ class RenderWorld {
 
   // Live particles of every system; the renderer reports it with its frame statistics.
   int particleCount() const;
+
+  // 2D drawing over the finished frame (the interface kit's canvases, screen furniture). Each
+  // frame, after the camera's image and its image hooks, the renderer starts an Overlay the size
+  // of the window (pixels, origin bottom-left) and calls every drawer in the order connected;
+  // what they record is drawn in that order. Connecting works headless too: with no renderer the
+  // drawers are simply never called. The connection removes the drawer when it ends.
+  [[nodiscard]] Connection AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
+    return overlayDrawers.Connect(std::move(drawer));
+  }
+  Signal<Overlay&> overlayDrawers;
 
   // Registration (the components call these from OnEnable / OnDisable).
   std::vector<Camera*> cameras;  // in the order they were enabled

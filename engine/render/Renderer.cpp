@@ -159,7 +159,7 @@ void Renderer::Device::Destroy() {
 }
 
 Connection Renderer::AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
-  return overlayDrawers_.Connect(std::move(drawer));
+  return world_.AddOverlayDrawer(std::move(drawer));
 }
 
 Connection Renderer::AddDebugDrawer(std::function<void()> drawer) { return debugDrawers_.Connect(std::move(drawer)); }
@@ -513,7 +513,7 @@ void Renderer::OnRender() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   overlay_.Begin(width, height);
-  overlayDrawers_.Emit(overlay_);
+  world_.overlayDrawers.Emit(overlay_);
   DrawOverlay();
   if (debugDrawers_.size()) {
     debugDrawers_.Emit();

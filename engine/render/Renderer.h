@@ -54,7 +54,8 @@ class Renderer final : public EngineSystem, public Graphics {
   void OnRender() override;
 
   // Drawers run after the 3D image and its image hooks, in the order connected, with an overlay
-  // the size of the window. The connection removes the drawer when it ends.
+  // the size of the window. The connection removes the drawer when it ends. The same list as
+  // RenderWorld::AddOverlayDrawer, which modules use so that they need no renderer.
   [[nodiscard]] Connection AddOverlayDrawer(std::function<void(Overlay&)> drawer);
   // Run last, with the window's framebuffer bound, for code that draws with its own GL calls.
   [[nodiscard]] Connection AddDebugDrawer(std::function<void()> drawer);
@@ -104,7 +105,6 @@ class Renderer final : public EngineSystem, public Graphics {
   RenderTargetPool pool_;
   RenderTexture screen_{0, 0};
   Overlay overlay_;
-  Signal<Overlay&> overlayDrawers_;
   Signal<> debugDrawers_;
   FrameStats stats_;
   float widthScale_ = 1, heightScale_ = 1;

@@ -313,31 +313,43 @@ std::vector<ShaderProperty> LitProperties() {
           {"_Glossiness", PropertyType::Float, {0.3f, 0, 0, 0}}};
 }
 
+const std::vector<std::unique_ptr<Shader>>& BuiltinShaders() {
+  // Immutable sources shared by every engine; GL programs are made per renderer.
+  static const std::vector<std::unique_ptr<Shader>> shaders = [] {
+    std::vector<std::unique_ptr<Shader>> v;
+    v.push_back(std::make_unique<Shader>("Lit", kMeshVertex, kLitFragment, LitProperties()));
+    v.push_back(std::make_unique<Shader>("Unlit", kMeshVertex, kUnlitFragment,
+                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
+                                                                   {"_MainTex", PropertyType::Texture, {}}}));
+    v.push_back(std::make_unique<Shader>("Particle", kParticleVertex, kParticleFragment,
+                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
+                                                                   {"_MainTex", PropertyType::Texture, {}},
+                                                                   {"_Softness", PropertyType::Float, {0.6f, 0, 0, 0}},
+                                                                   {"_Shape", PropertyType::Float, {0, 0, 0, 0}}}));
+    v.push_back(std::make_unique<Shader>("Trail", kTrailVertex, kTrailFragment,
+                                       std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
+                                                                   {"_MainTex", PropertyType::Texture, {}}}));
+    v.push_back(std::make_unique<Shader>("BlobShadow", kBlobShadowVertex, kBlobShadowFragment));
+    v.push_back(std::make_unique<Shader>("Sprite", kSpriteVertex, kSpriteFragment,
+                                       std::vector<ShaderProperty>{{"_MainTex", PropertyType::Texture, {}}}));
+    v.push_back(std::make_unique<Shader>("Blit/Copy", kBlitVertexSource, kCopyFragment));
+    return v;
+  }();
+  return shaders;
+}
+
 }  // namespace
 
 const Shader* Shader::Builtin(std::string_view name) {
-  // Immutable sources shared by every engine; GL programs are made per renderer.
-  static const std::unique_ptr<Shader> shaders[] = {
-      std::make_unique<Shader>("Lit", kMeshVertex, kLitFragment, LitProperties()),
-      std::make_unique<Shader>("Unlit", kMeshVertex, kUnlitFragment,
-                               std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
-                                                           {"_MainTex", PropertyType::Texture, {}}}),
-      std::make_unique<Shader>("Particle", kParticleVertex, kParticleFragment,
-                               std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
-                                                           {"_MainTex", PropertyType::Texture, {}},
-                                                           {"_Softness", PropertyType::Float, {0.6f, 0, 0, 0}},
-                                                           {"_Shape", PropertyType::Float, {0, 0, 0, 0}}}),
-      std::make_unique<Shader>("Trail", kTrailVertex, kTrailFragment,
-                               std::vector<ShaderProperty>{{"_Color", PropertyType::Color, {1, 1, 1, 1}},
-                                                           {"_MainTex", PropertyType::Texture, {}}}),
-      std::make_unique<Shader>("BlobShadow", kBlobShadowVertex, kBlobShadowFragment),
-      std::make_unique<Shader>("Sprite", kSpriteVertex, kSpriteFragment,
-                               std::vector<ShaderProperty>{{"_MainTex", PropertyType::Texture, {}}}),
-      std::make_unique<Shader>("Blit/Copy", kBlitVertexSource, kCopyFragment),
-  };
-  for (const auto& s : shaders)
+  for (const auto& s : BuiltinShaders())
     if (s->name() == name) return s.get();
   return nullptr;
+}
+
+std::vector<std::string> Shader::BuiltinNames() {
+  std::vector<std::string> names;
+  for (const auto& s : BuiltinShaders()) names.push_back(s->name());
+  return names;
 }
 
 }  // namespace engine

@@ -59,6 +59,7 @@ class Shader : public DataAsset {
   // Built-in shaders by name: "Lit", "Unlit", "Particle", "Trail", "BlobShadow", "Sprite" (text,
   // images and rounded rectangles), "Blit/Copy". Nullptr for other names.
   static const Shader* Builtin(std::string_view name);
+  static std::vector<std::string> BuiltinNames();
 
  private:
   std::string vertex_, fragment_;
