@@ -5,6 +5,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/TweenTypes.h"
+#include "game/flow/FlowTypes.h"
 #include "game/framework/FrameworkTypes.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
@@ -14,4 +15,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
   RegisterFrameworkTypes(types);
+  RegisterFlowTypes(types);
 }
