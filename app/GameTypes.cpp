@@ -9,6 +9,8 @@
 #include "game/cameras/FollowCameras.h"
 #include "game/combat/CombatTypes.h"
 #include "game/levels/LevelLoader.h"
+#include "game/flow/FlowTypes.h"
+#include "game/framework/FrameworkTypes.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -20,4 +22,6 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   RegisterCombatTypes(types);
   RegisterFollowCameraTypes(types);
   RegisterLevelTypes(types);
+  RegisterFrameworkTypes(types);
+  RegisterFlowTypes(types);
 }

@@ -100,7 +100,7 @@ void DestructibleWall::Break() {
       if (engine::SceneObject* o = p.get()) o->engine().Destroy(o);
     });
   }
-  if (lastOfLevel && onLastWallDestroyed) onLastWallDestroyed->Invoke();
+  if (lastOfLevel && onLastWallDestroyed) onLastWallDestroyed->Raise();
 }
 
 void DestructibleWall::Register(engine::TypeRegistry& r) {

@@ -15,7 +15,6 @@ class TextLabel;
 class TypeRegistry;
 }  // namespace engine
 
-template <typename... T>
 class ScriptableEvent;
 
 class Multiplier : public engine::Component {
@@ -43,7 +42,7 @@ class DestructibleWall : public engine::Component {
   engine::Ref<engine::SceneObject> fracturedWall;
   float ejectionForce = 0;
   bool lastOfLevel = false;
-  ScriptableEvent<>* onLastWallDestroyed = nullptr;
+  ScriptableEvent* onLastWallDestroyed = nullptr;
 
   void TakeDamage();
   int currentHealth() const { return _currentHealth; }

@@ -22,7 +22,7 @@
 // Connects a payload-less event asset to OnInvoked. Needs its m_event.
 class ScriptableEventListener : public engine::Component {
  public:
-  ScriptableEvent<>* m_event = nullptr;
+  ScriptableEvent* m_event = nullptr;
   engine::WiredEvent<> OnInvoked;
 
   void OnEnable() {

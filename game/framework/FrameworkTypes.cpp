@@ -123,9 +123,9 @@ engine::TypeBuilder<A> ValueAsset(TypeRegistry& r, const char* name) {
 template <typename A, typename T>
 void EventAsset(TypeRegistry& r, const char* name) {
   r.Asset<A, BaseScriptableEvent>(name)
-      .Field("m_eventValue", FieldOf<A>(&ScriptableEvent<T>::m_eventValue))
-      .Method("Invoke", OpOf<A>(static_cast<void (ScriptableEvent<T>::*)()>(&ScriptableEvent<T>::Invoke)))
-      .Method("Invoke", OpOf<A>(static_cast<void (ScriptableEvent<T>::*)(const T&)>(&ScriptableEvent<T>::Invoke)));
+      .Field("m_eventValue", FieldOf<A>(&ScriptableEventOf<T>::m_eventValue))
+      .Method("Invoke", OpOf<A>(static_cast<void (ScriptableEventOf<T>::*)()>(&ScriptableEventOf<T>::Invoke)))
+      .Method("Invoke", OpOf<A>(static_cast<void (ScriptableEventOf<T>::*)(const T&)>(&ScriptableEventOf<T>::Invoke)));
 }
 
 void RegisterBankAssets(TypeRegistry& r) {
@@ -147,7 +147,9 @@ void RegisterBankAssets(TypeRegistry& r) {
               static_cast<void (StringScriptableData::*)(const std::string&)>(&StringScriptableData::FromObject));
 
   r.Asset<BaseScriptableEvent, ReferenceBase>("BaseScriptableEvent");
-  r.Asset<ScriptableEvent<>, BaseScriptableEvent>("ScriptableEvent").Method("Invoke", &ScriptableEvent<>::Invoke);
+  r.Asset<ScriptableEvent, BaseScriptableEvent>("ScriptableEvent")
+      .Method("Invoke", &ScriptableEvent::Invoke)
+      .Method("Raise", &ScriptableEvent::Raise);
   EventAsset<BoolScriptableEvent, bool>(r, "BoolScriptableEvent");
   EventAsset<FloatScriptableEvent, float>(r, "FloatScriptableEvent");
   EventAsset<IntScriptableEvent, int>(r, "IntScriptableEvent");

@@ -4,9 +4,15 @@
 // named events: an asset named OnMenuEnter is raised whenever a Menu state with a
 // BasicStateBehaviour is entered, and raising it by hand looks like an entry to its listeners.
 //
-//   ScriptableEvent<>      no payload: handlers in EventProvider<>
-//   ScriptableEvent<T>     payload T: typed handlers in EventProvider<T>, then untyped handlers
+//   ScriptableEvent        no payload: handlers in EventProvider<>
+//   ScriptableEventOf<T>   payload T: typed handlers in EventProvider<T>, then untyped handlers
 //                          (OnRawInvoked) in EventProvider<BoxedValue>
+//
+// The payload-less event is a plain class (code may forward-declare it); the payload form is a
+// template of its own name because C++ cannot give a class and a template one name.
+//
+//   ScriptableEvent* onLastWallDestroyed = ...;
+//   onLastWallDestroyed->Raise();            // the same as Invoke()
 #include <string>
 #include <type_traits>
 
@@ -22,18 +28,16 @@ class BaseScriptableEvent : public ReferenceBase {
   ValueChangeEvent<BoxedValue> OnRawInvoked() const { return ValueChangeEvent<BoxedValue>(name()); }
 };
 
-template <typename... T>
-class ScriptableEvent;
-
-template <>
-class ScriptableEvent<> : public BaseScriptableEvent {
+class ScriptableEvent : public BaseScriptableEvent {
  public:
   void Invoke() override { EventProvider<>::Invoke(name()); }
+  // What game code calls; the same as Invoke().
+  void Raise() { Invoke(); }
   virtual PlainEvent OnInvoked() const { return PlainEvent(name()); }
 };
 
 template <typename T>
-class ScriptableEvent<T> : public BaseScriptableEvent {
+class ScriptableEventOf : public BaseScriptableEvent {
  public:
   // The payload Invoke() sends.
   T m_eventValue{};
@@ -69,13 +73,13 @@ class ScriptableEvent<T> : public BaseScriptableEvent {
   }
 };
 
-class BoolScriptableEvent : public ScriptableEvent<bool> {};
-class FloatScriptableEvent : public ScriptableEvent<float> {};
-class IntScriptableEvent : public ScriptableEvent<int> {};
-class QuaternionScriptableEvent : public ScriptableEvent<engine::Quaternion> {
+class BoolScriptableEvent : public ScriptableEventOf<bool> {};
+class FloatScriptableEvent : public ScriptableEventOf<float> {};
+class IntScriptableEvent : public ScriptableEventOf<int> {};
+class QuaternionScriptableEvent : public ScriptableEventOf<engine::Quaternion> {
  public:
   QuaternionScriptableEvent() { m_eventValue = engine::math::Identity(); }
 };
-class StringScriptableEvent : public ScriptableEvent<std::string> {};
-class Vector2ScriptableEvent : public ScriptableEvent<engine::Vector2> {};
-class Vector3ScriptableEvent : public ScriptableEvent<engine::Vector3> {};
+class StringScriptableEvent : public ScriptableEventOf<std::string> {};
+class Vector2ScriptableEvent : public ScriptableEventOf<engine::Vector2> {};
+class Vector3ScriptableEvent : public ScriptableEventOf<engine::Vector3> {};

@@ -55,10 +55,10 @@ class BasicStateBehaviour : public IStateBehaviour {
 class EventStateBehaviour : public IStateBehaviour {
  public:
   std::string _name;
-  ScriptableEvent<>* onEnter = nullptr;
-  ScriptableEvent<>* onUpdate = nullptr;
-  ScriptableEvent<>* onExit = nullptr;
-  ScriptableEvent<>* onFixedUpdate = nullptr;
+  ScriptableEvent* onEnter = nullptr;
+  ScriptableEvent* onUpdate = nullptr;
+  ScriptableEvent* onExit = nullptr;
+  ScriptableEvent* onFixedUpdate = nullptr;
 
   std::string Name() const override { return _name; }
   void OnEnterState(IStateBehaviour*) override { Raise(onEnter); }
@@ -67,7 +67,7 @@ class EventStateBehaviour : public IStateBehaviour {
   void OnFixedUpdate(IStateBehaviour*) override { Raise(onFixedUpdate); }
 
  private:
-  static void Raise(ScriptableEvent<>* e) {
+  static void Raise(ScriptableEvent* e) {
     if (e) e->Invoke();
   }
 };
