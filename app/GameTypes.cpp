@@ -3,6 +3,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/TweenTypes.h"
 
@@ -12,4 +13,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
+  engine::RegisterPhysicsTypes(types);
 }
