@@ -3,6 +3,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
+  engine::RegisterPhysicsTypes(types);
   engine::RegisterRenderTypes(types);
   RegisterCombatTypes(types);
   RegisterFollowCameraTypes(types);

@@ -340,6 +340,27 @@ class TypeBuilder {
     return *this;
   }
 
+  // The same with a check of the value read, before the setter sees it: `check` returns an error
+  // message (empty when the value is fine), reported at the field's place in the file.
+  template <typename G, typename S, typename Check>
+  TypeBuilder& Property(std::string name, G (C::*get)() const, void (C::*set)(S), Check check) {
+    using T = std::remove_cvref_t<S>;
+    Property(std::move(name), get, set);
+    FieldInfo& f = t_.fields.back();
+    f.read = [get, set, vt = f.type, check](void* self, const json& j, DecodeContext& ctx) {
+      C* c = static_cast<C*>(self);
+      T value = static_cast<T>((c->*get)());
+      if (!vt->decode(j, &value, ctx)) return false;
+      if (std::string problem = check(value); !problem.empty()) {
+        ctx.Error(std::move(problem));
+        return false;
+      }
+      (c->*set)(value);
+      return true;
+    };
+    return *this;
+  }
+
   // An operation content may call: no argument, or one of the kinds a Value carries.
   template <typename R, typename... A>
   TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {

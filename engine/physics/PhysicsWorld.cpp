@@ -94,6 +94,90 @@ btTransform Placement(const Vector3& position, const Quaternion& rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
 }
 
+// The tree broadphase with two changes to its handling of moving boxes:
+// - a box that leaves its tree volume gets a new volume stretched along its last motion, by
+//   `lookAhead` steps of it (Bullet's own stretches by the box's size, which for small fast
+//   bodies means a tree update every step);
+// - a moved box looks for new partners among the moving boxes only when its layer mask
+//   admits a layer that some moving box is on (bullets that touch only static walls and
+//   triggers skip the search through the crowd and each other).
+// Pairs found are the same; they are only found with less work.
+class CrowdBroadphase : public btDbvtBroadphase {
+ public:
+  explicit CrowdBroadphase(float lookAhead) : lookAhead_(lookAhead) {}
+
+  // Before each step: the layers on boxes in the moving set.
+  void NoteMovingLayers() {
+    movingGroups_ = 0;
+    for (int stage = 0; stage < STAGECOUNT; ++stage)
+      for (const btDbvtProxy* p = m_stageRoots[stage]; p; p = p->links[1]) movingGroups_ |= p->m_collisionFilterGroup;
+  }
+
+  void setAabb(btBroadphaseProxy* base, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* d) override {
+    auto* proxy = static_cast<btDbvtProxy*>(base);
+    if (proxy->stage == STAGECOUNT) {  // a resting box starts moving: Bullet's path
+      movingGroups_ |= proxy->m_collisionFilterGroup;
+      btDbvtBroadphase::setAabb(base, aabbMin, aabbMax, d);
+      return;
+    }
+    ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    bool search = false;
+    ++m_updates_call;
+    if (!proxy->leaf->volume.Contain(box)) {
+      if (Intersect(proxy->leaf->volume, box)) {
+        box.SignedExpand((aabbMin - proxy->m_aabbMin) * lookAhead_);
+        m_sets[0].update(proxy->leaf, box);
+      } else {
+        m_sets[0].update(proxy->leaf, box);  // a teleport: no stretch
+      }
+      ++m_updates_done;
+      search = true;
+    }
+    Unlink(proxy);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    Link(proxy);
+    if (!search) return;
+    m_needcleanup = true;
+    if (m_deferedcollide) return;
+    Finder finder(*this, proxy);
+    m_sets[1].collideTTpersistentStack(m_sets[1].m_root, proxy->leaf, finder);
+    if (proxy->m_collisionFilterMask & movingGroups_)
+      m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy->leaf, finder);
+  }
+
+ private:
+  struct Finder : btDbvt::ICollide {
+    Finder(CrowdBroadphase& b, btDbvtProxy* p) : bp(b), proxy(p) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+      if (a == b) return;
+      bp.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+      ++bp.m_newpairs;
+    }
+    void Process(const btDbvtNode* n) override { Process(n, proxy->leaf); }
+    CrowdBroadphase& bp;
+    btDbvtProxy* proxy;
+  };
+  // The stage lists are doubly linked through links[0] (previous) and links[1] (next).
+  void Unlink(btDbvtProxy* p) {
+    btDbvtProxy*& head = m_stageRoots[p->stage];
+    if (p->links[0]) p->links[0]->links[1] = p->links[1];
+    else head = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+  }
+  void Link(btDbvtProxy* p) {
+    btDbvtProxy*& head = m_stageRoots[p->stage];
+    p->links[0] = nullptr;
+    p->links[1] = head;
+    if (head) head->links[0] = p;
+    head = p;
+  }
+
+  float lookAhead_;
+  int movingGroups_ = -1;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -161,9 +245,9 @@ struct PhysicsWorld::Impl {
       broadphase = std::make_unique<bt32BitAxisSweep3>(-half, half, static_cast<unsigned>(std::max(s.maxObjects, 16)),
                                                        nullptr, /*disableRaycastAccelerator=*/true);
     } else {
-      auto dbvt = std::make_unique<btDbvtBroadphase>();
-      dbvt->setVelocityPrediction(s.velocityPrediction);
+      auto dbvt = std::make_unique<CrowdBroadphase>(s.velocityPrediction);
       dbvt->m_deferedcollide = s.deferredCollide;
+      tree = dbvt.get();
       broadphase = std::move(dbvt);
     }
     dispatcher.impl = this;
@@ -179,6 +263,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   std::unique_ptr<btBroadphaseInterface> broadphase;
+  CrowdBroadphase* tree = nullptr;  // the broadphase, when it is the tree
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   PairFilter filter;
@@ -642,6 +727,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
   }
   for (Actor* a : w.live) w.PushMoved(*a);
 
+  if (w.tree) w.tree->NoteMovingLayers();
   w.pairs.clear();  // the step records trigger pairs here
   w.world->stepSimulation(dt, 0, dt);
 

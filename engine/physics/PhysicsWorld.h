@@ -38,7 +38,8 @@ struct PhysicsSettings {
   int solverIterations = 10;
   bool allowSleeping = true;  // dynamic bodies at rest stop being simulated until disturbed
   Broadphase broadphase = Broadphase::Dbvt;
-  // Dbvt: how many steps of motion a moving box's bounds look ahead (fewer tree updates).
+  // Dbvt: how many steps of its last motion a moving box's tree volume looks ahead (fewer tree
+  // updates, more candidate pairs).
   float velocityPrediction = 1.f;
   float worldBounds = 2000.f;  // AxisSweep: half size of the swept cube
   int maxObjects = 1 << 16;    // AxisSweep: Bullet objects it can hold

@@ -60,7 +60,7 @@ class ParticleSystem : public Component {
   float shapeRadius = 0;
 
   // Over the particle's life, multipliers from birth to death.
-  FloatRange sizeOverLifetime{1, 1};
+  Vector2 sizeOverLifetime{1, 1};  // x at birth, y at death (not a random range: it may shrink)
   Color colorAtBirth = Color::White(), colorAtDeath = Color::White();
 
   Ref<Material> material;  // none: the render world's default particle material

@@ -278,12 +278,12 @@ void Renderer::DrawParticles() {
     }
     const bool local = ps->simulationSpace == SimulationSpace::Local;
     const Matrix4& m = ps->transform().localToWorld();
-    const FloatRange& sol = ps->sizeOverLifetime;
+    const Vector2 sol = ps->sizeOverLifetime;
     for (const ParticleSystem::Particle& pt : ps->particles()) {
       const float t = std::clamp(pt.age / pt.lifetime, 0.f, 1.f);
       const Color tint = Lerp(ps->colorAtBirth, ps->colorAtDeath, t);
       const Vector3 pos = local ? Vector3(m * Vector4(pt.position, 1.f)) : pt.position;
-      group->instances.push_back({{pos, pt.size * (sol.min + (sol.max - sol.min) * t)},
+      group->instances.push_back({{pos, pt.size * (sol.x + (sol.y - sol.x) * t)},
                                   {pt.color.r * tint.r, pt.color.g * tint.g, pt.color.b * tint.b, pt.color.a * tint.a}});
     }
   }

@@ -38,7 +38,7 @@ const char* kGate = R"({
       { "name": "Splash", "components": [
           { "type": "ParticleSystem", "looping": false, "startSpeed": [2, 4], "startLifetime": 0.5,
             "bursts": [{ "time": 0, "count": 12 }], "simulationSpace": "World", "shape": "Sphere",
-            "rateOverTime": 0 } ] },
+            "rateOverTime": 0, "sizeOverLifetime": [1, 0.2] } ] },
       { "name": "Shot", "components": [ { "type": "TrailRenderer", "time": 0.2, "width": 0.05 } ] },
       { "name": "Sun", "components": [ { "type": "Light", "intensity": 0.6 } ] },
       { "name": "Main Camera", "tag": "MainCamera", "components": [
@@ -96,6 +96,7 @@ TEST(RenderContent, ATemplateOfEveryRenderTypeLoadsAndTheBrainSetsTheFieldOfView
   EXPECT_FLOAT_EQ(splash->startSpeed.max, 4);
   EXPECT_FLOAT_EQ(splash->startLifetime.max, 0.5f);
   EXPECT_EQ(splash->simulationSpace, engine::SimulationSpace::World);
+  EXPECT_EQ(splash->sizeOverLifetime, engine::Vector2(1, 0.2f)) << "particles may shrink over their life";
   w.Step();
   EXPECT_EQ(splash->particleCount(), 12) << "the burst played on awake";
 
