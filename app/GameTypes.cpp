@@ -1,7 +1,15 @@
 #include "app/GameTypes.h"
 
+#include "engine/anim/AnimTypes.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/pool/ObjectPool.h"
+#include "engine/tween/TweenTypes.h"
 
+// The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
-  (void)types;  // the engine's core types register themselves; modules add theirs here
+  engine::RegisterTweenTypes(types);
+  engine::RegisterPoolTypes(types);
+  engine::RegisterCameraTypes(types);
+  engine::RegisterAnimTypes(types);
 }

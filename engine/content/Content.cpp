@@ -121,6 +121,15 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
 
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
+// obj[key] when it is a text, else `fallback`; a key of another kind is reported.
+std::string TextOr(const json& obj, const char* key, std::string fallback, ContentErrors& errors,
+                   const std::string& file, const std::string& pointer) {
+  if (!obj.is_object() || !obj.contains(key)) return fallback;
+  if (obj[key].is_string()) return obj[key].get<std::string>();
+  errors.Add(file, pointer + "/" + key, fmt::format("\"{}\" wants a text, got {}", key, obj[key].dump()));
+  return fallback;
+}
+
 const std::vector<std::string> kNodeKeys = {"name",     "active",     "tag",      "layer",    "position",
                                             "rotation", "scale",      "components", "children", "template",
                                             "overrides"};
@@ -212,7 +221,7 @@ void Content::Loader::Parse(std::vector<ContentFile>& files) {
         errors.Add(p, "", "a template file holds an object {\"name\": ..., \"root\": {...}}");
         continue;
       }
-      std::string name = d->doc.value("name", Stem(p));
+      std::string name = TextOr(d->doc, "name", Stem(p), errors, p, "");
       if (auto it = templates.find(name); it != templates.end()) {
         errors.Add(p, "/name", fmt::format("a template named \"{}\" is also in {}", name, it->second.doc->path));
         continue;
@@ -288,6 +297,7 @@ void Content::Loader::CreateAssets() {
 
 void Content::Loader::DecodeAssets() {
   for (auto& [name, a] : assets) {
+    const size_t errorsBefore = errors.size();
     for (auto& [key, value] : a.body->items()) {
       if (key == "type" || key == "name") continue;
       DecodeContext ctx(types, errors, a.doc->path, a.pointer + "/" + key);
@@ -315,6 +325,10 @@ void Content::Loader::DecodeAssets() {
       }
       f->read(f->owner->cast(a.object.get()), value, ctx);
     }
+    if (errors.size() != errorsBefore) continue;  // whole-asset rules only over well-read fields
+    DecodeContext ctx(types, errors, a.doc->path, a.pointer);
+    for (const TypeInfo* t = a.type; t; t = t->base)
+      if (t->validate) t->validate(t->cast(a.object.get()), ctx);
   }
 }
 
@@ -439,7 +453,7 @@ std::unique_ptr<NodeDef> Content::Loader::CompileNode(const json& j, Document* d
             auto sk = ctx.Push(key);
             ctx.Error(fmt::format("unknown key \"{}\" in an override{}", key, DidYouMean(key, kOverrideKeys)));
           }
-        const std::string path = o.value("path", std::string("."));
+        const std::string path = TextOr(o, "path", ".", errors, doc->path, ctx.pointer);
         NodeDef* target = node.get();
         if (path != "." && !path.empty()) {
           std::string_view rest = path;
@@ -569,7 +583,7 @@ void Content::Loader::CompileScenes() {
                    fmt::format("unknown key \"{}\" in a scene file{}", key, DidYouMean(key, {"name", "objects"})));
     auto top = std::make_unique<NodeDef>();
     top->synthetic = true;
-    top->name = d->doc.value("name", Stem(d->path));
+    top->name = TextOr(d->doc, "name", Stem(d->path), errors, d->path, "");
     if (d->doc.contains("objects")) {
       const json& objs = d->doc["objects"];
       if (!objs.is_array()) {
@@ -774,6 +788,18 @@ bool Content::Check(const TypeRegistry& types, std::vector<ContentFile> files, C
 
 Content* Content::LoadFiles(Engine& engine, const TypeRegistry& types, std::vector<ContentFile> files,
                             ContentErrors& errors) {
+  // Every reader checks the kind of a value before it reads it; this net only turns a missed
+  // check into a reported problem instead of a crash.
+  try {
+    return LoadChecked(engine, types, std::move(files), errors);
+  } catch (const json::exception& e) {
+    errors.Add("", "", fmt::format("unexpected content error: {}", e.what()));
+    return nullptr;
+  }
+}
+
+Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::vector<ContentFile> files,
+                              ContentErrors& errors) {
   types.Seal();
   auto content = std::unique_ptr<Content>(new Content(engine, types));
   Loader loader(*content, types, errors);

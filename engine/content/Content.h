@@ -68,6 +68,8 @@ class Content {
   friend class JsonTemplate;
   struct Loader;
   Content(Engine& engine, const TypeRegistry& types);
+  static Content* LoadChecked(Engine& engine, const TypeRegistry& types, std::vector<ContentFile> files,
+                              ContentErrors& errors);
   // Builds the trees of `roots` under `parent` in `scene`, in construction mode (the caller
   // finishes it); returns the created roots. Problems go to `errors`, or to the log when null.
   std::vector<SceneObject*> Build(Scene& scene, SceneObject* parent,

@@ -132,6 +132,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<DataAsset>()> makeAsset;
   std::function<std::shared_ptr<void>()> makeStruct;  // a default-constructed value struct
   std::function<void*(Object*)> cast;                   // Object* to this class, or null
+  // Checks a data asset as a whole once its fields are read (rules spanning fields); optional.
+  std::function<void(void* self, DecodeContext& ctx)> validate;
   bool abstract = false;
 
   bool IsA(const TypeInfo* other) const;
@@ -346,6 +348,14 @@ class TypeBuilder {
   template <typename R, typename... A>
   TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
     return AddMethod<A...>(std::move(name), [fn](C& c, A... a) { (c.*fn)(a...); });
+  }
+
+  // A check of a data asset as a whole, run after all its fields were read without error, for
+  // rules that span fields (a name in one list that must appear in another). It reports through
+  // ctx.Error, with ctx.pointer at the asset; it reads fields only and resolves no references.
+  TypeBuilder& Validate(std::function<void(C&, DecodeContext&)> check) {
+    t_.validate = [check = std::move(check)](void* self, DecodeContext& ctx) { check(*static_cast<C*>(self), ctx); };
+    return *this;
   }
 
   // A type content may not create on its own (a base class).

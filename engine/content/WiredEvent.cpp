@@ -151,7 +151,11 @@ void WiredEventBase::InvokePersistent(const Value& arg) const {
     const PersistentListener& l = persistent_[i];
     Object* target = l.target.get();
     if (!target || !l.method) continue;
-    l.method->invoke(*target, l.hasFixed ? l.fixed : arg);
+    try {
+      l.method->invoke(*target, l.hasFixed ? l.fixed : arg);
+    } catch (const std::exception& e) {  // aborts this listener only, as a throwing hook does
+      Log::ErrorF("{} (in {} on \"{}\")", e.what(), l.methodName, target->name());
+    }
   }
 }
 

@@ -1,6 +1,9 @@
 #include "engine/core/Component.h"
 
+#include <exception>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace engine {
@@ -25,5 +28,18 @@ void Component::set_enabled(bool enabled) {
 RoutineId Component::StartRoutine(Routine routine) { return engine().StartRoutine(*this, std::move(routine)); }
 void Component::StopRoutine(RoutineId id) { engine().StopRoutine(*this, id); }
 void Component::StopAllRoutines() { engine().StopRoutines(*this); }
+
+namespace detail {
+void ReportHookError(Component* c, const char* hook) {
+  const std::string where = c ? c->gameObject().name() : std::string("?");
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::ErrorF("{} (in {} of \"{}\")", e.what(), hook, where);
+  } catch (...) {
+    Log::ErrorF("an unknown error (in {} of \"{}\")", hook, where);
+  }
+}
+}  // namespace detail
 
 }  // namespace engine

@@ -104,49 +104,67 @@ class Component : public Object {
   int slots_[static_cast<int>(HookList::Count)] = {-1, -1, -1};
 };
 
+namespace detail {
+// A hook that throws (a checked access out of range, say) aborts that call only: the error is
+// logged and the game carries on with the next call and the next frame.
+void ReportHookError(Component* c, const char* hook);
+template <typename F>
+inline void Guard(Component* c, const char* hook, F&& call) {
+  try {
+    call();
+  } catch (...) {
+    ReportHookError(c, hook);
+  }
+}
+}  // namespace detail
+
 template <typename T>
 const ComponentHooks& HooksFor() {
   static const ComponentHooks table = [] {
     ComponentHooks h;
     if constexpr (requires(T& t) { t.OnCreate(); }) {
       h.mask |= kHookCreate;
-      h.create = [](Component* c) { static_cast<T*>(c)->OnCreate(); };
+      h.create = [](Component* c) { detail::Guard(c, "OnCreate", [c] { static_cast<T*>(c)->OnCreate(); }); };
     }
     if constexpr (requires(T& t) { t.OnEnable(); }) {
       h.mask |= kHookEnable;
-      h.enable = [](Component* c) { static_cast<T*>(c)->OnEnable(); };
+      h.enable = [](Component* c) { detail::Guard(c, "OnEnable", [c] { static_cast<T*>(c)->OnEnable(); }); };
     }
     if constexpr (requires(T& t) { t.OnDisable(); }) {
       h.mask |= kHookDisable;
-      h.disable = [](Component* c) { static_cast<T*>(c)->OnDisable(); };
+      h.disable = [](Component* c) { detail::Guard(c, "OnDisable", [c] { static_cast<T*>(c)->OnDisable(); }); };
     }
     if constexpr (requires(T& t) { t.OnStart(); }) {
       h.mask |= kHookStart;
-      h.start = [](Component* c) { static_cast<T*>(c)->OnStart(); };
+      h.start = [](Component* c) { detail::Guard(c, "OnStart", [c] { static_cast<T*>(c)->OnStart(); }); };
     }
     if constexpr (requires(T& t) { t.OnUpdate(); }) {
       h.mask |= kHookUpdate;
-      h.update = [](Component* c) { static_cast<T*>(c)->OnUpdate(); };
+      h.update = [](Component* c) { detail::Guard(c, "OnUpdate", [c] { static_cast<T*>(c)->OnUpdate(); }); };
     }
     if constexpr (requires(T& t) { t.OnFixedUpdate(); }) {
       h.mask |= kHookFixedUpdate;
-      h.fixedUpdate = [](Component* c) { static_cast<T*>(c)->OnFixedUpdate(); };
+      h.fixedUpdate = [](Component* c) { detail::Guard(c, "OnFixedUpdate", [c] { static_cast<T*>(c)->OnFixedUpdate(); }); };
     }
     if constexpr (requires(T& t) { t.OnLateUpdate(); }) {
       h.mask |= kHookLateUpdate;
-      h.lateUpdate = [](Component* c) { static_cast<T*>(c)->OnLateUpdate(); };
+      h.lateUpdate = [](Component* c) { detail::Guard(c, "OnLateUpdate", [c] { static_cast<T*>(c)->OnLateUpdate(); }); };
     }
     if constexpr (requires(T& t, Collider& other) { t.OnTriggerEnter(other); }) {
       h.mask |= kHookTriggerEnter;
-      h.triggerEnter = [](Component* c, Collider& other) { static_cast<T*>(c)->OnTriggerEnter(other); };
+      h.triggerEnter = [](Component* c, Collider& other) {
+        detail::Guard(c, "OnTriggerEnter", [&] { static_cast<T*>(c)->OnTriggerEnter(other); });
+      };
     }
     if constexpr (requires(T& t, const Collision& col) { t.OnCollisionEnter(col); }) {
       h.mask |= kHookCollisionEnter;
-      h.collisionEnter = [](Component* c, const Collision& col) { static_cast<T*>(c)->OnCollisionEnter(col); };
+      h.collisionEnter = [](Component* c, const Collision& col) {
+        detail::Guard(c, "OnCollisionEnter", [&] { static_cast<T*>(c)->OnCollisionEnter(col); });
+      };
     }
     if constexpr (requires(T& t) { t.OnDestroy(); }) {
       h.mask |= kHookDestroy;
-      h.destroy = [](Component* c) { static_cast<T*>(c)->OnDestroy(); };
+      h.destroy = [](Component* c) { detail::Guard(c, "OnDestroy", [c] { static_cast<T*>(c)->OnDestroy(); }); };
     }
     return h;
   }();

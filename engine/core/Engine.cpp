@@ -179,6 +179,16 @@ void Engine::RunStarts() {
 // ---------------------------------------------------------------------------------------------
 // Routines
 
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::ErrorF("{} (in a routine of \"{}\")", e.what(), owner ? owner->gameObject().name() : "?");
+  } catch (...) {
+    Log::Error("an unknown error in a routine");
+  }
+}
+
 namespace detail {
 void ArmWait(Routine::promise_type& p, Routine::Wait kind, double seconds) {
   const Time& t = p.engine->time();

@@ -76,6 +76,12 @@ class Engine {
   }
   template <typename T, typename... Args>
   T& Emplace(Args&&... args) { return *Provide(std::make_unique<T>(std::forward<Args>(args)...)); }
+  // The service of type T, made with its default constructor the first time it is asked for.
+  template <typename T>
+  T& GetOrEmplace() {
+    if (T* t = Get<T>()) return *t;
+    return Emplace<T>();
+  }
   template <typename T>
   T* Get() const {
     auto it = services_.find(std::type_index(typeid(T)));

@@ -39,7 +39,8 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { std::terminate(); }
+    // A routine that throws ends there; the error is logged.
+    void unhandled_exception();
   };
   using Handle = std::coroutine_handle<promise_type>;
 

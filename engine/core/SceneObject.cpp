@@ -104,9 +104,14 @@ void SceneObject::SetParentInternal(SceneObject* newParent, bool worldPositionSt
       Log::ErrorF("Cannot parent \"{}\" under its own descendant \"{}\".", name(), newParent->name());
       return;
     }
-  const Vector3 worldPos = transform_.position();
-  const Quaternion worldRot = transform_.rotation();
-  const Vector3 worldScale = transform_.lossyScale();
+  // The world placement is needed only to keep it.
+  Vector3 worldPos(0), worldScale(1);
+  Quaternion worldRot(1, 0, 0, 0);
+  if (worldPositionStays) {
+    worldPos = transform_.position();
+    worldRot = transform_.rotation();
+    worldScale = transform_.lossyScale();
+  }
 
   std::unique_ptr<SceneObject> self;
   if (parent_) {

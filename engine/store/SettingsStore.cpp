@@ -1,5 +1,7 @@
 #include "engine/store/SettingsStore.h"
 
+#include "engine/core/Engine.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -293,5 +295,10 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view fall
   return Get(key, std::string(fallback));
 }
 bool SettingsStore::HasKey(std::string_view key) const { return values_.contains(key); }
+
+SettingsStore& SettingsStore::Of(Engine& engine) {
+  if (SettingsStore* s = engine.Get<SettingsStore>()) return *s;
+  return *engine.Provide(InMemory());
+}
 
 }  // namespace engine

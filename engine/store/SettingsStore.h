@@ -29,6 +29,7 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class Engine;
 class SettingsStore;
 
 // Either a store, or (store null) a message saying why none could be opened.
@@ -47,6 +48,9 @@ class SettingsStore {
   static OpenResult Open(const std::filesystem::path& dir);
   // A store with no file: same behaviour, nothing persists.
   static std::unique_ptr<SettingsStore> InMemory();
+  // The engine's store: the one the app opened, or (tests, tools) an in-memory one made on first
+  // use.
+  static SettingsStore& Of(Engine& engine);
 
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;

@@ -2,6 +2,9 @@
 // precise errors for bad files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/content/Content.h"
 #include "tests/engine/content/ContentTypes.h"
 #include "tests/support/TestWorld.h"
@@ -235,4 +238,22 @@ TEST(Content, EveryProblemIsReportedAtOnce) {
                                {"scenes/S.json", R"({"objects": [{"components": [{"type": "Prob"}]}]})"}},
                               errors));
   EXPECT_EQ(errors.size(), 3u) << errors.ToString();
+}
+
+// Inputs the fuzzer found; each must load without crashing and report a problem.
+TEST(Content, FuzzRegressionsReportInsteadOfCrashing) {
+  const std::string dir = std::string(THRONG_SOURCE_DIR) + "/tests/fuzz/regressions";
+  for (auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* role : {"assets/F.json", "templates/F.json", "scenes/F.json"}) {
+      engine::TypeRegistry types;
+      Register(types);
+      ContentErrors errors;
+      TestWorld w;
+      Content::LoadFiles(w.engine(), types, {{role, text}, {"templates/Unit.json", kUnit}}, errors);
+      EXPECT_FALSE(errors.empty()) << entry.path() << " as " << role;
+    }
+  }
 }

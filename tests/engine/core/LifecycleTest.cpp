@@ -219,3 +219,27 @@ TEST(Lifecycle, ConstructionHoldsCallsUntilFinished) {
   w.engine().FinishConstruction(*root);
   EXPECT_EQ(rec.entries(), (std::vector<std::string>{"root:Create", "root:Enable", "kid:Create", "kid:Enable"}));
 }
+
+TEST(Lifecycle, AThrowingHookAbortsOnlyThatCall) {
+  TestWorld w;
+  engine::LogCapture log;
+  struct Faulty : Component {
+    int updates = 0;
+    void OnUpdate() {
+      ++updates;
+      std::vector<int> empty;
+      (void)empty.at(3);  // a checked access out of range
+    }
+  };
+  struct Healthy : Component {
+    int updates = 0;
+    void OnUpdate() { ++updates; }
+  };
+  auto* f = w.Create("faulty")->AddComponent<Faulty>();
+  auto* h = w.Create("healthy")->AddComponent<Healthy>();
+  w.Step(2);
+  EXPECT_EQ(f->updates, 2);
+  EXPECT_EQ(h->updates, 2);
+  ASSERT_EQ(log.Errors().size(), 2u);
+  EXPECT_NE(log.Errors()[0].find("(in OnUpdate of \"faulty\")"), std::string::npos) << log.Errors()[0];
+}

@@ -1,0 +1,22 @@
+#include "engine/anim/AnimationSystem.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/ClipPlayer.h"
+
+namespace engine {
+
+AnimationSystem& AnimationSystem::Of(Engine& engine) {
+  if (AnimationSystem* s = engine.Get<AnimationSystem>()) return *s;
+  return engine.Emplace<AnimationSystem>(engine);
+}
+
+int& AnimationSystem::SlotOf(ClipPlayer* player) { return player->animationSlot_; }
+int& AnimationSystem::SlotOf(Animator* animator) { return animator->animationSlot_; }
+
+void AnimationSystem::OnTweens() {
+  const Time& t = engine_.time();
+  players_.Walk([&](ClipPlayer& p) { p.Advance(p.unscaledTime ? t.unscaledDeltaTime : t.deltaTime); });
+  animators_.Walk([&](Animator& a) { a.Advance(a.unscaledTime ? t.unscaledDeltaTime : t.deltaTime); });
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Haptic pulses. The game asks for a light impact; a global switch (the player's setting) turns
+// every pulse off. Desktop has no motor: it logs and counts; Android implements the same interface.
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+class Engine;
+
+class Haptics {
+ public:
+  virtual ~Haptics() = default;
+  // The engine's haptics service (a desktop one is made on first use).
+  static Haptics& Of(Engine& engine);
+
+  void LightImpact() {
+    if (!enabled_) return;
+    ++pulses_;
+    Pulse();
+  }
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on) { enabled_ = on; }
+  // Pulses actually sent (not counting those swallowed by the switch).
+  std::uint64_t pulses() const { return pulses_; }
+
+ protected:
+  virtual void Pulse() = 0;
+
+ private:
+  bool enabled_ = true;
+  std::uint64_t pulses_ = 0;
+};
+
+// Desktop: nothing to vibrate; every pulse is logged.
+class DesktopHaptics : public Haptics {
+ public:
+  bool logPulses = true;
+
+ protected:
+  void Pulse() override;
+};
+
+}  // namespace engine

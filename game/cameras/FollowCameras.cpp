@@ -1,0 +1,76 @@
+#include "game/cameras/FollowCameras.h"
+
+#include <algorithm>
+
+#include "engine/content/TypeRegistry.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/References.h"
+
+engine::Ref<InGameCamera> InGameCamera::Instance;
+engine::Ref<EndGameCamera> EndGameCamera::Instance;
+
+namespace {
+Crowd* CrowdOf(const CrowdReference* ref) { return ref ? ref->crowd.get() : nullptr; }
+}  // namespace
+
+void InGameCamera::OnCreate() {
+  Instance.Reset(this);
+  _vCam.Reset(gameObject().GetComponent<engine::VirtualCamera>());
+}
+
+void InGameCamera::AssignFollowTarget() {
+  Crowd* crowd = CrowdOf(crowdRef);
+  if (!crowd) return;
+  if (engine::VirtualCamera* v = _vCam.get()) v->follow.Reset(&crowd->gameObject());
+}
+
+void EndGameCamera::OnCreate() {
+  Instance.Reset(this);
+  _vCam.Reset(gameObject().GetComponent<engine::VirtualCamera>());
+}
+
+void EndGameCamera::AssignFollowTarget() {
+  Crowd* crowd = CrowdOf(crowdRef);
+  engine::VirtualCamera* v = _vCam.get();
+  if (!crowd || !v) return;
+  v->follow.Reset(&crowd->gameObject());
+}
+
+void VirtualCameraLockAxis::OnCreate() {
+  CameraExtension::OnCreate();
+  _initialCameraPosition = transform().position();
+}
+
+void VirtualCameraLockAxis::PostPipelineStageCallback(engine::VirtualCamera&, engine::CameraStage,
+                                                      engine::CameraState& state, float) {
+  if (lockX) state.rawPosition.x = _initialCameraPosition.x;
+  if (lockY) state.rawPosition.y = _initialCameraPosition.y;
+  if (lockZ) state.rawPosition.z = _initialCameraPosition.z;
+}
+
+void CrowdCamera::UpdateCamera(float lerpValue) {
+  const float t = std::clamp(lerpValue, 0.f, 1.f);
+  engine::Vector3 p = transform().position();
+  p.x = -xLimit + (xLimit - (-xLimit)) * t;
+  if (Crowd* c = crowd.get()) p.z = c->transform().position().z + zOffset;
+  transform().set_position(p);
+}
+
+void RegisterFollowCameraTypes(engine::TypeRegistry& r) {
+  r.Component<InGameCamera>("InGameCamera")
+      .Field("crowdRef", &InGameCamera::crowdRef)
+      .Method("AssignFollowTarget", &InGameCamera::AssignFollowTarget);
+  r.Component<EndGameCamera>("EndGameCamera")
+      .Field("crowdRef", &EndGameCamera::crowdRef)
+      .Method("AssignFollowTarget", &EndGameCamera::AssignFollowTarget);
+  r.Component<VirtualCameraLockAxis, engine::CameraExtension>("VirtualCameraLockAxis")
+      .Field("lockX", &VirtualCameraLockAxis::lockX)
+      .Field("lockY", &VirtualCameraLockAxis::lockY)
+      .Field("lockZ", &VirtualCameraLockAxis::lockZ);
+  r.Component<CrowdCamera>("CrowdCamera")
+      .Field("lerpSpeed", &CrowdCamera::lerpSpeed)
+      .Field("xLimit", &CrowdCamera::xLimit)
+      .Field("crowd", &CrowdCamera::crowd)
+      .Field("zOffset", &CrowdCamera::zOffset)
+      .Method("UpdateCamera", &CrowdCamera::UpdateCamera);
+}

@@ -1,0 +1,201 @@
+#include "game/combat/Crowd.h"
+
+#include <algorithm>
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/pool/ObjectPool.h"
+#include "engine/services/Haptics.h"
+#include "game/cameras/FollowCameras.h"
+#include "game/combat/CrowdAgent.h"
+#include "game/combat/References.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+// ---------------------------------------------------------------------------------------------
+// Creation and frames
+
+void Crowd::CreationStep() {
+  if (crowdRef) crowdRef->crowd.Reset(this);
+  if (InGameCamera* cam = InGameCamera::Instance.get()) cam->AssignFollowTarget();
+  if (EndGameCamera* cam = EndGameCamera::Instance.get()) cam->AssignFollowTarget();
+  _agentsPool.Reset(gameObject().GetComponent<engine::ObjectPool>());
+  if (nbStartAgent < 1) return;
+  SpawnAgent(transform().position());
+  FindMostLeftAgent();
+  FindMostRightAgent();
+  for (int i = 1; i < nbStartAgent; ++i) SpawnAround();
+  RefreshLater();
+}
+
+void Crowd::OnStart() {
+  FindMostLeftAgent();
+  FindMostRightAgent();
+}
+
+void Crowd::FrameStep() {
+  if (!_active) return;
+  engine::Engine& e = engine();
+  const float dt = e.time().deltaTime;
+  const engine::Input& input = e.input();
+
+  transform().Translate(Vector3(0, 0, 1) * crowdSpeed * dt);
+
+  // A press the interface took is not a steering drag.
+  if (input.GetPointerDown() && !input.pointerClaimed()) {
+    _dragStarted = true;
+    _dragPreviousPos = GetScreenRatioPos(input.pointerPosition());
+  }
+  if (input.GetPointer() && _dragStarted) {
+    _currentDragPos = GetScreenRatioPos(input.pointerPosition());
+    _dragDelta = (_currentDragPos - _dragPreviousPos) * (sensitivity * dt);
+    float shift = 0;
+    if (_dragDelta.x > 0)
+      shift = CheckRightCollision(_dragDelta.x) ? xLimit - RightReferenceX() : _dragDelta.x;
+    else if (_dragDelta.x < 0)
+      shift = CheckLeftCollision(_dragDelta.x) ? -xLimit - LeftReferenceX() : _dragDelta.x;
+    if (shift != 0) transform().Translate(Vector3(shift, 0, 0));
+    _dragPreviousPos = _currentDragPos;
+  }
+  if (input.GetPointerUp()) _dragStarted = false;
+  _hapticTimeCpt += dt;
+}
+
+Vector2 Crowd::GetScreenRatioPos(Vector2 pixelPos) const {
+  const engine::Input& input = engine().input();
+  return {pixelPos.x / static_cast<float>(input.screenWidth()), pixelPos.y / static_cast<float>(input.screenHeight())};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Members
+
+void Crowd::SpawnAgent(const Vector3& spawnPos) {
+  engine::ObjectPool* pool = _agentsPool.get();
+  if (!pool) return;
+  engine::SceneObject* clone = pool->Spawn(spawnPos, engine::math::Identity(), &gameObject());
+  if (!clone) return;
+  if (auto* agent = clone->GetComponent<CrowdAgent>()) spawnedAgents.emplace_back(agent);
+}
+
+void Crowd::SpawnAround() {
+  engine::Random& rnd = engine().random();
+  const float rx = rnd.Range(-0.1f, 0.1f);
+  const float rz = rnd.Range(-0.1f, 0.1f);
+  SpawnAgent(transform().position() + Vector3(rx, 0, rz));
+}
+
+void Crowd::Multiply(int multiplier) {
+  const int n = static_cast<int>(spawnedAgents.size()) * (multiplier - 1);
+  for (int i = 0; i < n; ++i) SpawnAround();
+  RefreshLater();
+}
+
+void Crowd::OnAgentDeath(CrowdAgent* deadAgent) {
+  auto it = std::find_if(spawnedAgents.begin(), spawnedAgents.end(),
+                         [&](const engine::Ref<CrowdAgent>& a) { return a.get() == deadAgent; });
+  if (it != spawnedAgents.end()) spawnedAgents.erase(it);
+  if (spawnedAgents.empty()) onLose.Invoke();
+  if (_hapticTimeCpt >= hapticDelay) {
+    engine::Haptics::Of(engine()).LightImpact();
+    _hapticTimeCpt = 0;
+  }
+  RefreshLater();
+}
+
+void Crowd::RefreshLater() {
+  Delay(0.25f, [self = engine::Ref<Crowd>(this)] {
+    if (Crowd* c = self.get()) c->FindFursthestAgents();
+  });
+}
+
+void Crowd::FindFursthestAgents() {
+  FindMostLeftAgent();
+  FindMostRightAgent();
+}
+
+// Ties keep the earlier member: only a strictly smaller (larger) x replaces the candidate.
+void Crowd::FindMostLeftAgent() {
+  _mostLeftAgent.Reset();
+  float best = 0;
+  for (auto& ref : spawnedAgents) {
+    CrowdAgent* a = ref.get();
+    if (!a) continue;
+    const float x = a->transform().position().x;
+    if (!_mostLeftAgent || x < best) _mostLeftAgent.Reset(a), best = x;
+  }
+}
+
+void Crowd::FindMostRightAgent() {
+  _mostRightAgent.Reset();
+  float best = 0;
+  for (auto& ref : spawnedAgents) {
+    CrowdAgent* a = ref.get();
+    if (!a) continue;
+    const float x = a->transform().position().x;
+    if (!_mostRightAgent || x > best) _mostRightAgent.Reset(a), best = x;
+  }
+}
+
+float Crowd::RightReferenceX() const {
+  const CrowdAgent* a = _mostRightAgent.get();
+  return a ? a->transform().position().x : transform().position().x;
+}
+float Crowd::LeftReferenceX() const {
+  const CrowdAgent* a = _mostLeftAgent.get();
+  return a ? a->transform().position().x : transform().position().x;
+}
+bool Crowd::CheckRightCollision(float deltaX) const { return RightReferenceX() + deltaX > xLimit; }
+bool Crowd::CheckLeftCollision(float deltaX) const { return LeftReferenceX() + deltaX < -xLimit; }
+
+// ---------------------------------------------------------------------------------------------
+// Phases
+
+void Crowd::StopShooting() {
+  _shooting = false;
+  for (auto& a : spawnedAgents)
+    if (a) a->StopShooting();
+}
+void Crowd::StartShooting() {
+  _shooting = true;
+  for (auto& a : spawnedAgents)
+    if (a) a->StartShooting();
+}
+void Crowd::OnInGameEnter() {
+  _active = _shooting = true;
+  for (size_t i = 0; i < spawnedAgents.size(); ++i)
+    if (CrowdAgent* a = spawnedAgents[i].get()) a->OnInGameEnter();
+}
+void Crowd::OnInGameExit() {
+  _active = _shooting = false;
+  for (size_t i = 0; i < spawnedAgents.size(); ++i)
+    if (CrowdAgent* a = spawnedAgents[i].get()) a->OnInGameExit();
+}
+void Crowd::TriggerWin() {
+  for (size_t i = 0; i < spawnedAgents.size(); ++i)
+    if (CrowdAgent* a = spawnedAgents[i].get()) a->TriggerDanceAnimation();
+}
+
+void Crowd::Delay(float delay, engine::TweenCallback onComplete) {
+  engine::Engine* e = engine::Engine::Current();
+  if (!e) return;
+  engine::Tweens(*e).Sequence().SetDelay(delay).AppendCallback(std::move(onComplete));
+}
+
+void Crowd::Register(engine::TypeRegistry& r) {
+  r.Component<Crowd>("Crowd")
+      .Field("crowdRef", &Crowd::crowdRef)
+      .Field("sensitivity", &Crowd::sensitivity)
+      .Field("xLimit", &Crowd::xLimit)
+      .Field("crowdSpeed", &Crowd::crowdSpeed)
+      .Field("spawnedAgents", &Crowd::spawnedAgents)
+      .Field("onLose", &Crowd::onLose)
+      .Field("hapticDelay", &Crowd::hapticDelay)
+      .Field("nbStartAgent", &Crowd::nbStartAgent)
+      .Method("Multiply", &Crowd::Multiply)
+      .Method("StopShooting", &Crowd::StopShooting)
+      .Method("StartShooting", &Crowd::StartShooting)
+      .Method("OnInGameEnter", &Crowd::OnInGameEnter)
+      .Method("OnInGameExit", &Crowd::OnInGameExit)
+      .Method("TriggerWin", &Crowd::TriggerWin);
+}

@@ -1,0 +1,124 @@
+#include "game/combat/CrowdAgent.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/tween/TweenManager.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/Gates.h"
+#include "game/combat/Level.h"
+#include "game/combat/References.h"
+
+namespace {
+Crowd* CrowdOf(const CrowdReference* ref) { return ref ? ref->crowd.get() : nullptr; }
+}  // namespace
+
+void CrowdAgent::OnCreate() {
+  _collider.Reset(gameObject().GetComponent<engine::Collider>());
+  _impulseSource.Reset(gameObject().GetComponent<engine::ImpulseSource>());
+}
+
+void CrowdAgent::OnStart() {
+  Crowd* crowd = CrowdOf(crowdRef);
+  if (crowd && crowd->Active()) OnInGameEnter();
+  _shoot = crowd && crowd->Shooting();
+}
+
+void CrowdAgent::OnUpdate() {
+  if (!_shoot) return;
+  timeCpt += engine().time().deltaTime;
+  if (timeCpt >= shootingCooldown) {
+    Shoot(nullptr);
+    timeCpt = 0;
+  }
+}
+
+void CrowdAgent::OnInGameEnter() {
+  if (engine::Animator* a = animator.get()) a->SetBool("Running", true);
+  _shoot = true;
+}
+
+void CrowdAgent::OnInGameExit() {
+  if (engine::Animator* a = animator.get()) a->SetBool("Running", false);
+  _shoot = false;
+}
+
+void CrowdAgent::TriggerAimingAnimation() {
+  if (engine::Animator* a = animator.get()) a->SetTrigger("Shoot");
+}
+
+void CrowdAgent::TriggerDanceAnimation() {
+  if (engine::Animator* a = animator.get()) a->SetTrigger("Dance");
+}
+
+void CrowdAgent::Shoot(CrowdAgent* target) {
+  engine::ObjectPool* pool = bulletPoolRef ? bulletPoolRef->pool.get() : nullptr;
+  if (!pool) return;
+  const engine::Vector3 muzzle =
+      bulletSpawnPos ? bulletSpawnPos->transform().position() : transform().position();
+  const engine::Quaternion rotation = transform().rotation();
+  engine::SceneObject* clone = pool->Spawn(muzzle, rotation, &pool->gameObject());
+  if (!clone) return;
+  clone->transform().set_rotation(rotation);  // a bounce-kind bullet resets it in its spawn callback
+  if (target) {
+    if (auto* bullet = clone->GetComponent<Bullet>()) {
+      bullet->set_Target(target);
+      bullet->DisableCollider();
+    }
+  }
+}
+
+void CrowdAgent::ShootTarget(CrowdAgent* targetedAgent) {
+  _targetAgent.Reset(targetedAgent);
+  if (targetedAgent) transform().LookAt(targetedAgent->transform().position(), engine::math::Up);
+  Shoot(targetedAgent);
+}
+
+void CrowdAgent::Die() {
+  engine::TweenManager& tweens = engine::Tweens(engine());
+  if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
+  if (engine::ParticleSystem* fx = splashFX.get()) fx->Play();
+  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::SceneObject* splash = splashImage.get())
+    tweens.ScaleTo(splash->transform(), 1.f, 0.25f).SetEase(engine::Ease::OutElastic);
+  if (engine::SceneObject* body = visualObject.get()) tweens.ScaleTo(body->transform(), 0.f, 0.1f);
+  if (Crowd* crowd = CrowdOf(crowdRef)) {
+    engine::Transform* crowdParent = crowd->transform().parent();
+    transform().SetParent(crowdParent, /*worldPositionStays=*/true);
+    crowd->OnAgentDeath(this);
+  }
+  _shoot = false;
+}
+
+void CrowdAgent::OnCollisionEnter(const engine::Collision& collision) {
+  engine::SceneObject& other = collision.gameObject();
+  if (other.GetComponent<Obstacle>()) Die();
+  if (auto* wall = other.GetComponent<DestructibleWall>()) {
+    Die();
+    wall->TakeDamage();
+  }
+}
+
+void CrowdAgent::Register(engine::TypeRegistry& r) {
+  r.Component<CrowdAgent>("CrowdAgent")
+      .Field("crowdRef", &CrowdAgent::crowdRef)
+      .Field("animator", &CrowdAgent::animator)
+      .Field("shootingCooldown", &CrowdAgent::shootingCooldown)
+      .Field("bulletSpawnPos", &CrowdAgent::bulletSpawnPos)
+      .Field("bulletPoolRef", &CrowdAgent::bulletPoolRef)
+      .Field("splashImage", &CrowdAgent::splashImage)
+      .Field("visualObject", &CrowdAgent::visualObject)
+      .Field("splashFX", &CrowdAgent::splashFX)
+      .Field("timeCpt", &CrowdAgent::timeCpt)
+      .Method("OnInGameEnter", &CrowdAgent::OnInGameEnter)
+      .Method("OnInGameExit", &CrowdAgent::OnInGameExit)
+      .Method("StartShooting", &CrowdAgent::StartShooting)
+      .Method("StopShooting", &CrowdAgent::StopShooting)
+      .Method("Die", &CrowdAgent::Die)
+      .Method("TriggerAimingAnimation", &CrowdAgent::TriggerAimingAnimation)
+      .Method("TriggerDanceAnimation", &CrowdAgent::TriggerDanceAnimation);
+}

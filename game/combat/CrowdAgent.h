@@ -1,0 +1,62 @@
+#pragma once
+// One member of a crowd (the player's or the enemy's): plays its run, aim and dance animations,
+// fires bullets straight ahead on a cooldown while its crowd shoots, fires one aimed bullet in the
+// end phase, and dies on obstacles, walls and aimed bullets: camera shake, splash, shrink, left
+// behind on the track, reported to its crowd.
+#include "engine/core/Component.h"
+#include "engine/pool/ObjectPool.h"
+
+namespace engine {
+class Animator;
+class Collider;
+class ImpulseSource;
+class ParticleSystem;
+class TypeRegistry;
+struct Collision;
+}  // namespace engine
+
+class CrowdReference;
+class PoolRef;
+
+class CrowdAgent : public engine::Component, public engine::IPoolable {
+ public:
+  CrowdReference* crowdRef = nullptr;
+  engine::Ref<engine::Animator> animator;
+  float shootingCooldown = 0;
+  engine::Ref<engine::SceneObject> bulletSpawnPos;
+  PoolRef* bulletPoolRef = nullptr;
+  engine::Ref<engine::SceneObject> splashImage;
+  engine::Ref<engine::SceneObject> visualObject;
+  engine::Ref<engine::ParticleSystem> splashFX;
+  float timeCpt = 0;
+
+  CrowdAgent* TargetAgent() const { return _targetAgent.get(); }
+  bool shooting() const { return _shoot; }
+
+  void OnInGameEnter();
+  void OnInGameExit();
+  void StartShooting() { _shoot = true; }
+  void StopShooting() { _shoot = false; }
+  void ShootTarget(CrowdAgent* targetedAgent);
+  void Die();
+  void TriggerAimingAnimation();
+  void TriggerDanceAnimation();
+
+  void OnSpawn() override {}
+  void OnDespawn() override {}
+
+  void OnCreate();
+  void OnStart();
+  void OnUpdate();
+  void OnCollisionEnter(const engine::Collision& collision);
+
+  static void Register(engine::TypeRegistry& r);
+
+ private:
+  void Shoot(CrowdAgent* target);
+
+  bool _shoot = false;
+  engine::Ref<engine::Collider> _collider;
+  engine::Ref<engine::ImpulseSource> _impulseSource;
+  engine::Ref<CrowdAgent> _targetAgent;
+};

@@ -1,0 +1,115 @@
+#include "game/combat/Gates.h"
+
+#include <string>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/TextLabel.h"
+#include "engine/services/Haptics.h"
+#include "engine/tween/TweenManager.h"
+#include "game/combat/Bullet.h"
+#include "game/combat/Crowd.h"
+#include "game/framework/ScriptableEvent.h"
+
+// ---------------------------------------------------------------------------------------------
+// Multiplier gate
+
+void Multiplier::OnCreate() {
+  if (engine::TextLabel* label = multiplyAmountText.get()) label->text = "x" + std::to_string(multiplyAmount);
+  _collider.Reset(gameObject().GetComponent<engine::Collider>());
+}
+
+void Multiplier::Disable() {
+  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+}
+
+bool Multiplier::isOn() const {
+  const engine::Collider* c = _collider.get();
+  return c && c->enabled();
+}
+
+// Looks only at the entering collider's own object.
+void Multiplier::OnTriggerEnter(engine::Collider& other) {
+  engine::SceneObject& o = other.gameObject();
+  if (auto* bullet = o.GetComponent<Bullet>()) bullet->Multiply(multiplyAmount);
+  if (auto* crowd = o.GetComponent<Crowd>()) {
+    if (Multiplier* twin = multiplierToDisable.get()) twin->Disable();
+    crowd->Multiply(multiplyAmount);
+  }
+}
+
+void Multiplier::Register(engine::TypeRegistry& r) {
+  r.Component<Multiplier>("Multiplier")
+      .Field("multiplyAmount", &Multiplier::multiplyAmount)
+      .Field("multiplyAmountText", &Multiplier::multiplyAmountText)
+      .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
+      .Method("Disable", &Multiplier::Disable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destructible wall
+
+void DestructibleWall::OnCreate() {
+  _collider.Reset(gameObject().GetComponent<engine::Collider>());
+  _impulseSource.Reset(gameObject().GetComponent<engine::ImpulseSource>());
+  // Pieces on active objects only, in hierarchy order.
+  if (engine::SceneObject* pieces = fracturedWall.get()) {
+    std::vector<engine::SceneObject*> stack{pieces};
+    while (!stack.empty()) {
+      engine::SceneObject* o = stack.back();
+      stack.pop_back();
+      if (!o->activeInHierarchy()) continue;
+      if (auto* rb = o->GetComponent<engine::Rigidbody>()) _rigidbodies.emplace_back(rb);
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    }
+  }
+  _currentHealth = maxHealth;
+  UpdateHealthText();
+}
+
+void DestructibleWall::UpdateHealthText() {
+  if (engine::TextLabel* label = healthText.get()) label->text = std::to_string(_currentHealth);
+}
+
+void DestructibleWall::TakeDamage() {
+  _currentHealth -= 1;
+  UpdateHealthText();
+  if (_currentHealth == 0) Break();
+}
+
+void DestructibleWall::Break() {
+  _broken = true;
+  if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
+  engine::Haptics::Of(engine()).LightImpact();
+  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::TextLabel* label = healthText.get()) label->gameObject().SetActive(false);
+  engine::TweenManager& tweens = engine::Tweens(engine());
+  engine::Random& rnd = engine().random();
+  const engine::Vector3 at = transform().position();
+  for (auto& ref : _rigidbodies) {
+    engine::Rigidbody* rb = ref.get();
+    if (!rb) continue;
+    rb->set_isKinematic(false);
+    const float r = rnd.Range(-0.5f, 0.5f);
+    rb->AddForceAtPosition(ejectionForce * engine::Vector3(r, 1, 1), at, engine::ForceMode::Force);
+    engine::SceneObject* piece = &rb->gameObject();
+    tweens.ScaleTo(piece->transform(), 0.f, 1.f).SetDelay(1.f).OnComplete([p = engine::Ref<engine::SceneObject>(piece)] {
+      if (engine::SceneObject* o = p.get()) o->engine().Destroy(o);
+    });
+  }
+  if (lastOfLevel && onLastWallDestroyed) onLastWallDestroyed->Raise();
+}
+
+void DestructibleWall::Register(engine::TypeRegistry& r) {
+  r.Component<DestructibleWall>("DestructibleWall")
+      .Field("maxHealth", &DestructibleWall::maxHealth)
+      .Field("healthText", &DestructibleWall::healthText)
+      .Field("fracturedWall", &DestructibleWall::fracturedWall)
+      .Field("ejectionForce", &DestructibleWall::ejectionForce)
+      .Field("lastOfLevel", &DestructibleWall::lastOfLevel)
+      .Field("onLastWallDestroyed", &DestructibleWall::onLastWallDestroyed)
+      .Method("TakeDamage", &DestructibleWall::TakeDamage);
+}

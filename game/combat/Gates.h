@@ -1,0 +1,64 @@
+#pragma once
+// Track furniture the crowd and its bullets meet: multiplier gates (a trigger volume labelled
+// "x2": bullets that enter are copied, a crowd that enters is multiplied and switches the gate's
+// twin off) and destructible walls (a hit counter; each bullet strike or member that runs in takes
+// a point; at zero the wall breaks into pieces flung forward that shrink away).
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Collider;
+class ImpulseSource;
+class Rigidbody;
+class TextLabel;
+class TypeRegistry;
+}  // namespace engine
+
+class ScriptableEvent;
+
+class Multiplier : public engine::Component {
+ public:
+  int multiplyAmount = 0;
+  engine::Ref<engine::TextLabel> multiplyAmountText;
+  engine::Ref<Multiplier> multiplierToDisable;
+
+  void Disable();
+  bool isOn() const;
+
+  void OnCreate();
+  void OnTriggerEnter(engine::Collider& other);
+
+  static void Register(engine::TypeRegistry& r);
+
+ private:
+  engine::Ref<engine::Collider> _collider;
+};
+
+class DestructibleWall : public engine::Component {
+ public:
+  int maxHealth = 0;
+  engine::Ref<engine::TextLabel> healthText;
+  engine::Ref<engine::SceneObject> fracturedWall;
+  float ejectionForce = 0;
+  bool lastOfLevel = false;
+  ScriptableEvent* onLastWallDestroyed = nullptr;
+
+  void TakeDamage();
+  int currentHealth() const { return _currentHealth; }
+  bool broken() const { return _broken; }
+
+  void OnCreate();
+
+  static void Register(engine::TypeRegistry& r);
+
+ private:
+  void Break();
+  void UpdateHealthText();
+
+  int _currentHealth = 0;
+  bool _broken = false;
+  engine::Ref<engine::Collider> _collider;
+  engine::Ref<engine::ImpulseSource> _impulseSource;
+  std::vector<engine::Ref<engine::Rigidbody>> _rigidbodies;
+};

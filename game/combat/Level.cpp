@@ -1,0 +1,82 @@
+#include "game/combat/Level.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "game/combat/CrowdAgent.h"
+#include "game/combat/References.h"
+
+// ---------------------------------------------------------------------------------------------
+// End phase
+
+void Level::OnEndPhaseEnter() { StartRoutine(TriggerEndPhaseWithDelay(1.f)); }
+
+void Level::TakeLists() {
+  Crowd* player = playerCrowd ? playerCrowd->crowd.get() : nullptr;
+  Crowd* enemy = enemyCrowd ? enemyCrowd->crowd.get() : nullptr;
+  _playerAgents = player ? &player->SpawnedAgents() : nullptr;
+  _enemyAgents = enemy ? &enemy->SpawnedAgents() : nullptr;
+}
+
+engine::Routine Level::TriggerEndPhaseWithDelay(float seconds) {
+  co_await engine::WaitSeconds(seconds);
+  TakeLists();
+  for (auto* list : {_playerAgents, _enemyAgents})
+    if (list)
+      for (size_t i = 0; i < list->size(); ++i)
+        if (CrowdAgent* a = (*list)[i].get()) a->TriggerAimingAnimation();
+  co_await engine::WaitSeconds(0.5f);
+  _endPhaseStarted = true;
+}
+
+void Level::OnUpdate() {
+  if (!_endPhaseStarted) return;
+  TakeLists();
+  if (!_playerAgents || !_enemyAgents) return;
+  // Index loops over the live lists: an aimed shot never changes them in this frame (bullets
+  // kill on a later frame's distance test), but a member joining by a gate may.
+  for (size_t i = 0; i < _playerAgents->size(); ++i) {
+    CrowdAgent* a = (*_playerAgents)[i].get();
+    if (a && !a->TargetAgent() && !_enemyAgents->empty())
+      a->ShootTarget((*_enemyAgents)[i % _enemyAgents->size()].get());
+  }
+  for (size_t j = 0; j < _enemyAgents->size(); ++j) {
+    CrowdAgent* a = (*_enemyAgents)[j].get();
+    if (a && !a->TargetAgent() && !_playerAgents->empty())
+      a->ShootTarget((*_playerAgents)[j % _playerAgents->size()].get());
+  }
+}
+
+void Level::OnWinEnter() {
+  if (engine::SceneObject* c = confettis.get()) c->SetActive(true);
+}
+
+void EndPhaseTrigger::OnTriggerEnter(engine::Collider& other) {
+  if (!other.gameObject().GetComponent<Crowd>()) return;
+  engine::Log::Info("blblbl : 1");
+  OnTrigger.Invoke();
+}
+
+void EnemyCrowd::CreationStep() {
+  if (crowdRef) crowdRef->crowd.Reset(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void Level::Register(engine::TypeRegistry& r) {
+  r.Component<Level>("Level")
+      .Field("playerCrowd", &Level::playerCrowd)
+      .Field("enemyCrowd", &Level::enemyCrowd)
+      .Field("confettis", &Level::confettis)
+      .Method("OnEndPhaseEnter", &Level::OnEndPhaseEnter)
+      .Method("OnWinEnter", &Level::OnWinEnter);
+}
+
+void EndPhaseTrigger::Register(engine::TypeRegistry& r) {
+  r.Component<EndPhaseTrigger>("EndPhaseTrigger").Field("OnTrigger", &EndPhaseTrigger::OnTrigger);
+  r.Component<EnemyCrowd, Crowd>("EnemyCrowd");
+  r.Component<Obstacle>("Obstacle");
+  r.Component<EnemyAgent>("EnemyAgent");
+}

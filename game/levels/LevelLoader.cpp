@@ -1,0 +1,77 @@
+#include "game/levels/LevelLoader.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "game/combat/Level.h"
+#include "game/levels/DebugOptions.h"
+#include "game/levels/LevelsBank.h"
+
+void LevelLoader::OnCreate() {
+  if (levelsBank) levelsBank->Init();
+}
+
+void LevelLoader::OnEnable() {
+  DebugOptions& options = DebugOptions::Instance();
+  nextLevel_ = options.onNextLevel.Connect([this] { NextLevel(); });
+  loadLevel_ = options.onLoadLevel.Connect([this](int id) { LoadLevel(id); });
+}
+
+void LevelLoader::OnDisable() {
+  nextLevel_.Disconnect();
+  loadLevel_.Disconnect();
+}
+
+void LevelLoader::LoadLevel() {
+  if (lastLevelData)
+    if (Level* old = lastLevelData->levelInstance.get()) engine().Destroy(&old->gameObject());
+  if (!levelsBank) return;
+  LevelData* current = levelsBank->GetCurrentSubLevel();  // may throw on broken content
+  lastLevelData = current;
+  if (!current || !current->levelTemplate) return;
+  engine::SceneObject* instance = current->levelTemplate->Instantiate(engine(), &gameObject());
+  current->levelInstance.Reset(instance ? instance->GetComponent<Level>() : nullptr);
+}
+
+void LevelLoader::LoadLevel(int id) {
+  if (!levelsBank) return;
+  levelsBank->SetCurrentLevelID(id);
+  LoadLevel();
+}
+
+void LevelLoader::IncrementLevelID() {
+  if (levelsBank) levelsBank->SetCurrentLevelID(levelsBank->CurrentLevelID() + 1);
+}
+
+void LevelLoader::DecrementLevelID() {
+  if (levelsBank) levelsBank->SetCurrentLevelID(levelsBank->CurrentLevelID() - 1);
+}
+
+void LevelLoader::NextLevel() {
+  IncrementLevelID();
+  LoadLevel();
+}
+
+void LevelLoader::PreviousLevel() {
+  DecrementLevelID();
+  LoadLevel();
+}
+
+void LevelLoader::SetLevel() { LoadLevel(levelID); }
+
+void LevelLoader::Register(engine::TypeRegistry& r) {
+  r.Component<LevelLoader>("LevelLoader")
+      .Field("levelsBank", &LevelLoader::levelsBank)
+      .Field("levelID", &LevelLoader::levelID)
+      .Method("LoadLevel", static_cast<void (LevelLoader::*)()>(&LevelLoader::LoadLevel))
+      .Method("LoadLevel", static_cast<void (LevelLoader::*)(int)>(&LevelLoader::LoadLevel))
+      .Method("IncrementLevelID", &LevelLoader::IncrementLevelID)
+      .Method("DecrementLevelID", &LevelLoader::DecrementLevelID)
+      .Method("NextLevel", &LevelLoader::NextLevel)
+      .Method("PreviousLevel", &LevelLoader::PreviousLevel)
+      .Method("SetLevel", &LevelLoader::SetLevel);
+}
+
+void RegisterLevelTypes(engine::TypeRegistry& r) {
+  LevelsBank::Register(r);
+  LevelLoader::Register(r);
+}
