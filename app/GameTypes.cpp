@@ -5,6 +5,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -12,4 +13,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterPoolTypes(types);
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
+  engine::RegisterUiTypes(types);
 }

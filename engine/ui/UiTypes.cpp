@@ -8,7 +8,7 @@
 
 using namespace engine::ui;
 
-void RegisterUiTypes(engine::TypeRegistry& r) {
+void engine::RegisterUiTypes(TypeRegistry& r) {
   r.Enum<AnchorPreset>("AnchorPreset", {{"TopLeft", AnchorPreset::TopLeft},
                                         {"TopCenter", AnchorPreset::TopCenter},
                                         {"TopRight", AnchorPreset::TopRight},

@@ -2,6 +2,6 @@
 // Registers the interface kit's components and enums for content.
 namespace engine {
 class TypeRegistry;
-}
 
-void RegisterUiTypes(engine::TypeRegistry& types);
+void RegisterUiTypes(TypeRegistry& types);
+}  // namespace engine
