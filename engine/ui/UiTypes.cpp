@@ -5,10 +5,12 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiAnimation.h"
 
 using namespace engine::ui;
 
 void engine::RegisterUiTypes(TypeRegistry& r) {
+  RegisterUiAnimatedProperties();
   r.Enum<AnchorPreset>("AnchorPreset", {{"TopLeft", AnchorPreset::TopLeft},
                                         {"TopCenter", AnchorPreset::TopCenter},
                                         {"TopRight", AnchorPreset::TopRight},
