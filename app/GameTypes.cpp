@@ -6,6 +6,7 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/TweenTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ui/UiGameTypes.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -14,4 +15,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterCameraTypes(types);
   engine::RegisterAnimTypes(types);
   engine::RegisterUiTypes(types);
+  RegisterGameUiTypes(types);
 }
