@@ -41,8 +41,9 @@ void LinkTextWithDataBank::SetText(const std::string& value) {
 
 void LinkTextWithDataBank::Register(engine::TypeRegistry& r) {
   r.Enum<Type>("LinkTextWithDataBank.Type", {{"Float", Type::Float}, {"Int", Type::Int}, {"String", Type::String}});
+  // "type" names the component type in content files, so the field goes by "valueType" there.
   r.Component<LinkTextWithDataBank>("LinkTextWithDataBank")
-      .Field("type", &Self::type)
+      .Field("valueType", &Self::type)
       .Field("before", &Self::before)
       .Field("floatData", &Self::floatData)
       .Field("intData", &Self::intData)

@@ -67,8 +67,9 @@ void RegisterTextBindingTypes(engine::TypeRegistry& r) {
   r.Enum<LinkTextWithStoredValue::Type>("LinkTextWithStoredValue.Type", {{"Int", LinkTextWithStoredValue::Type::Int},
                                                                         {"Float", LinkTextWithStoredValue::Type::Float},
                                                                         {"String", LinkTextWithStoredValue::Type::String}});
+  // "type" names the component type in content files, so the field goes by "valueType" there.
   r.Component<LinkTextWithStoredValue>("LinkTextWithStoredValue")
-      .Field("type", &LinkTextWithStoredValue::type)
+      .Field("valueType", &LinkTextWithStoredValue::type)
       .Field("before", &LinkTextWithStoredValue::before)
       .Field("storedValueName", &LinkTextWithStoredValue::storedValueName)
       .Field("after", &LinkTextWithStoredValue::after)
