@@ -47,7 +47,7 @@ class LinkTextWithStoredValue : public engine::Component {
 }  // namespace Vorlance::Scripts::UI_Scripts
 
 // Writes a value into the label on its own object through `format`, whose {0} (or {}) stands for
-// the value; a placeholder may carry a format spec after a colon ("{0:.2f}", "{0:>6}").
+// the value; after a colon a placeholder may say how to write it ("{0:.2f}", "{0:>6}").
 class TextHelper : public engine::Component {
  public:
   std::string format = "{0}";

@@ -22,7 +22,7 @@ TEST(CanvasScale, MatchesWidthHeightOrABlend) {
     float match, scale;
   };
   const Case cases[] = {
-      {540, 960, 0, 0.5f},      // the reference's aspect: every match agrees
+      {540, 960, 0, 0.5f},      // the reference's proportions: every match agrees
       {540, 960, 1, 0.5f},
       {1080, 960, 0, 1.f},      // a wide window: width says 1
       {1080, 960, 1, 0.5f},     //   height says 0.5
