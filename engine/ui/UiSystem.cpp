@@ -81,8 +81,10 @@ void UiSystem::Walk(std::vector<UiNode>& out) {
   sorted_.clear();
   for (const Ref<Canvas>& ref : canvases_)
     if (const Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
-  std::stable_sort(sorted_.begin(), sorted_.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // Stable insertion sort: a handful of canvases, and std::stable_sort would allocate every frame.
+  for (size_t i = 1; i < sorted_.size(); ++i)
+    for (size_t j = i; j > 0 && sorted_[j]->sortingOrder < sorted_[j - 1]->sortingOrder; --j)
+      std::swap(sorted_[j], sorted_[j - 1]);
   for (const Canvas* c : sorted_) Visit(c->gameObject(), nullptr, nullptr, {c, 1, true, false, {}}, out);
 }
 
@@ -262,9 +264,9 @@ void UiSystem::Scroll(Vector2 position, float steps, SceneObject* hit) {
 void UiSystem::UpdateHover(SceneObject* target) {
   SceneObject* current = data_.pointerEnter.get();
   if (!target || !current) {
-    const std::vector<Ref<SceneObject>> leaving = std::move(hovered_);
+    leaving_.swap(hovered_);  // scratch lists keep their storage: no allocation per move
     hovered_.clear();
-    for (const Ref<SceneObject>& h : leaving)
+    for (const Ref<SceneObject>& h : leaving_)
       Execute<IPointerExitHandler>(h.get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data_); });
     if (!target) {
       data_.pointerEnter = nullptr;
@@ -275,15 +277,16 @@ void UiSystem::UpdateHover(SceneObject* target) {
   if (current == target) return;
   SceneObject* common = CommonRoot(current, target);
   // Collect both paths first: handlers may move things.
-  std::vector<Ref<SceneObject>> exits, enters;
-  for (SceneObject* o = current; o && o != common; o = o->parent()) exits.emplace_back(o);
-  for (SceneObject* o = target; o && o != common; o = o->parent()) enters.emplace_back(o);
-  for (const Ref<SceneObject>& o : exits) {
+  exits_.clear();
+  enters_.clear();
+  for (SceneObject* o = current; o && o != common; o = o->parent()) exits_.emplace_back(o);
+  for (SceneObject* o = target; o && o != common; o = o->parent()) enters_.emplace_back(o);
+  for (const Ref<SceneObject>& o : exits_) {
     std::erase_if(hovered_, [&](const Ref<SceneObject>& h) { return !h || h == o; });
     Execute<IPointerExitHandler>(o.get(), [&](IPointerExitHandler& x) { x.OnPointerExit(data_); });
   }
   data_.pointerEnter = target;
-  for (const Ref<SceneObject>& o : enters) {
+  for (const Ref<SceneObject>& o : enters_) {
     hovered_.push_back(o);
     Execute<IPointerEnterHandler>(o.get(), [&](IPointerEnterHandler& x) { x.OnPointerEnter(data_); });
   }

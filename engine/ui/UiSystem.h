@@ -100,6 +100,7 @@ class UiSystem : public EngineSystem {
   float pressScale_ = 1;  // scale factor of the pressed element's canvas
   Ref<SceneObject> lastPress_;
   std::vector<Ref<SceneObject>> hovered_;
+  std::vector<Ref<SceneObject>> leaving_, exits_, enters_;  // scratch for UpdateHover
 };
 
 }  // namespace engine::ui
