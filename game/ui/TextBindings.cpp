@@ -21,6 +21,28 @@ std::string FormatGeneralFloat(float value) {
   return buffer;
 }
 
+namespace {
+// A float for TextHelper's formats: "{0}" writes the general format, while "{0:.2f}" and the
+// like write it as they say.
+struct GeneralFloat {
+  float value;
+};
+}  // namespace
+
+template <>
+struct fmt::formatter<GeneralFloat> : fmt::formatter<float> {
+  bool plain = true;
+  constexpr auto parse(fmt::format_parse_context& ctx) {
+    plain = ctx.begin() == ctx.end() || *ctx.begin() == '}';
+    return fmt::formatter<float>::parse(ctx);
+  }
+  template <typename Context>
+  auto format(const GeneralFloat& f, Context& ctx) const {
+    if (plain) return fmt::format_to(ctx.out(), "{}", FormatGeneralFloat(f.value));
+    return fmt::formatter<float>::format(f.value, ctx);
+  }
+};
+
 namespace Vorlance::Scripts::UI_Scripts {
 
 void LinkTextWithStoredValue::OnCreate() { _gui = gameObject().GetComponent<engine::ui::Text>(); }
@@ -59,7 +81,7 @@ void TextHelper::Write(const T& o) {
 
 void TextHelper::SetText(bool o) { Write(o ? "True" : "False"); }
 void TextHelper::SetText(int o) { Write(o); }
-void TextHelper::SetText(float o) { Write(FormatGeneralFloat(o)); }
+void TextHelper::SetText(float o) { Write(GeneralFloat{o}); }
 void TextHelper::SetText(const std::string& o) { Write(o); }
 
 void RegisterTextBindingTypes(engine::TypeRegistry& r) {

@@ -121,6 +121,9 @@ TEST(TextHelper, PlacesTheValueInItsFormat) {
   helper->format = "{0:>4}|{{}}";
   helper->SetText(42);
   EXPECT_EQ(label->text(), "  42|{}");
+  helper->format = "{0} / {0:.2f}";
+  helper->SetText(1e7f);
+  EXPECT_EQ(label->text(), "1E+07 / 10000000.00");
 }
 
 TEST(TextHelper, BadFormatLogsAndKeepsTheText) {
