@@ -7,11 +7,13 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "game/cameras/FollowCameras.h"
 #include "game/combat/CombatTypes.h"
-#include "game/levels/LevelLoader.h"
 #include "game/flow/FlowTypes.h"
 #include "game/framework/FrameworkTypes.h"
+#include "game/levels/LevelLoader.h"
+#include "game/ui/UiGameTypes.h"
 
 // The engine's core types register themselves with the registry; every module adds its own.
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -21,9 +23,11 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   engine::RegisterAnimTypes(types);
   engine::RegisterPhysicsTypes(types);
   engine::RegisterRenderTypes(types);
+  engine::RegisterUiTypes(types);
+  RegisterFrameworkTypes(types);
+  RegisterFlowTypes(types);
   RegisterCombatTypes(types);
   RegisterFollowCameraTypes(types);
   RegisterLevelTypes(types);
-  RegisterFrameworkTypes(types);
-  RegisterFlowTypes(types);
+  RegisterGameUiTypes(types);
 }

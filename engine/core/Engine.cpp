@@ -48,6 +48,7 @@ void Engine::Tick(float realDeltaSeconds) {
   time_.deltaTime = real * time_.timeScale;
   time_.time += time_.deltaTime;
   ++time_.frameCount;
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
 
   // 3. physics steps
   physicsAccumulator_ += time_.deltaTime;

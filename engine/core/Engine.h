@@ -3,7 +3,8 @@
 // Nothing here is global: a test builds an Engine, runs frames, and throws it away.
 //
 // One frame (Tick):
-//   1. input poll          2. clocks             3. physics steps (OnFixedUpdate, systems' step)
+//   1. input poll          2. clocks, then systems' frame start (interface pointer events)
+//   3. physics steps (OnFixedUpdate, systems' step)
 //   4. OnStart of newly enabled components      5. OnUpdate            6. routines resume
 //   7. tweens (systems)    8. OnLateUpdate, then systems' late frame   9. render (systems)
 //  10. end of frame: pending destructions, then a pending scene load
@@ -31,6 +32,9 @@ namespace engine {
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // After input and clocks, before physics and every-frame calls: the interface routes pointer
+  // events here, so game code already knows in OnUpdate whether a press was taken.
+  virtual void OnFrameStart() {}
   virtual void OnPhysicsStep(float /*fixedDeltaTime*/) {}
   virtual void OnTweens() {}
   virtual void OnLateFrame() {}

@@ -1,0 +1,168 @@
+#include "engine/ui/Sprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "engine/ui/Palette.h"
+
+namespace engine::ui {
+
+int SpriteSet::Add(Sprite sprite) {
+  ++generation_;
+  const int at = Find(sprite.name);
+  if (at < 0) {
+    sprites_.push_back(std::move(sprite));
+    return size() - 1;
+  }
+  sprite.version = sprites_[static_cast<size_t>(at)].version + 1;
+  sprites_[static_cast<size_t>(at)] = std::move(sprite);
+  return at;
+}
+
+int SpriteSet::Find(std::string_view name) const {
+  for (size_t i = 0; i < sprites_.size(); ++i)
+    if (sprites_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing sprites from signed distances: each shape is a function giving, for a pixel centre, the
+// distance to its edge in pixels (negative inside), painted anti-aliased over what lies beneath.
+
+namespace {
+
+using Shape = std::function<float(Vector2)>;
+
+float RoundBox(Vector2 p, Vector2 center, Vector2 half, float radius) {
+  const Vector2 q = glm::abs(p - center) - (half - Vector2(radius));
+  return glm::length(glm::max(q, Vector2(0))) + std::min(std::max(q.x, q.y), 0.f) - radius;
+}
+
+float Capsule(Vector2 p, Vector2 a, Vector2 b, float radius) {
+  const Vector2 pa = p - a, ba = b - a;
+  const float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.f, 1.f);
+  return glm::length(pa - ba * h) - radius;
+}
+
+// Exact distance to a closed polygon (winding test for the sign).
+float Polygon(Vector2 p, const std::vector<Vector2>& v) {
+  float d = glm::dot(p - v[0], p - v[0]);
+  float sign = 1;
+  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+    const Vector2 e = v[j] - v[i], w = p - v[i];
+    const Vector2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
+    d = std::min(d, glm::dot(b, b));
+    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
+  }
+  return sign * std::sqrt(d);
+}
+
+class Painter {
+ public:
+  Painter(int width, int height) : w_(width), h_(height), px_(static_cast<size_t>(width * height), Vector4(0)) {}
+
+  // Fills the shape; `soft` widens the anti-aliased edge (a blurred shadow).
+  void Fill(const Shape& shape, Color c, float soft = 1) {
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const float d = shape({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+        Over(x, y, c, std::clamp(0.5f - d / soft, 0.f, 1.f));
+      }
+  }
+  // Fills the shape with an outline of `width` pixels inside its edge.
+  void FillOutlined(const Shape& shape, Color fill, Color outline, float width) {
+    Fill(shape, outline);
+    Fill([&](Vector2 p) { return shape(p) + width; }, fill);
+  }
+
+  Sprite Finish(std::string_view name, Vector4 border = Vector4(0)) const {
+    Sprite s;
+    s.name = std::string(name);
+    s.width = w_;
+    s.height = h_;
+    s.border = border;
+    s.rgba.resize(px_.size() * 4);
+    for (size_t i = 0; i < px_.size(); ++i) {
+      const Vector4& p = px_[i];
+      const float a = p.w;
+      const Vector3 straight = a > 0 ? Vector3(p) / a : Vector3(0);
+      for (int k = 0; k < 3; ++k) s.rgba[i * 4 + k] = ToByte(straight[k]);
+      s.rgba[i * 4 + 3] = ToByte(a);
+    }
+    return s;
+  }
+
+ private:
+  static std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); }
+  void Over(int x, int y, Color c, float coverage) {
+    const float a = c.a * coverage;
+    if (a <= 0) return;
+    Vector4& p = px_[static_cast<size_t>(y * w_ + x)];
+    p = Vector4(c.r * a, c.g * a, c.b * a, a) + p * (1 - a);  // premultiplied "over"
+  }
+
+  int w_, h_;
+  std::vector<Vector4> px_;  // premultiplied
+};
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kEdge{0.86f, 0.87f, 0.90f, 1};  // a faint rim, so white panels read on white
+constexpr Color kLip{0.74f, 0.75f, 0.79f, 1};   // the pill's lower lip: a darker shade of the tint
+
+Sprite MakePanel() {
+  Painter p(64, 64);
+  p.FillOutlined([](Vector2 q) { return RoundBox(q, {32, 32}, {32, 32}, 24); }, kWhite, kEdge, 2);
+  return p.Finish(sprites::kPanel, {26, 26, 26, 26});
+}
+
+Sprite MakePill() {
+  Painter p(128, 72);
+  p.Fill([](Vector2 q) { return RoundBox(q, {64, 39}, {63, 33}, 33); }, kLip);
+  p.Fill([](Vector2 q) { return RoundBox(q, {64, 33}, {63, 32}, 32); }, kWhite);
+  return p.Finish(sprites::kPill, {34, 38, 34, 34});
+}
+
+Sprite MakeCircle() {
+  Painter p(64, 64);
+  p.Fill([](Vector2 q) { return glm::length(q - Vector2(32, 32)) - 31; }, kWhite);
+  return p.Finish(sprites::kCircle);
+}
+
+Sprite MakeHand() {
+  Painter p(128, 128);
+  const Shape hand = [](Vector2 q) {
+    float d = RoundBox(q, {64, 88}, {26, 24}, 14);                 // palm
+    d = std::min(d, Capsule(q, {54, 20}, {54, 72}, 11));          // index finger, pointing up
+    d = std::min(d, Capsule(q, {71, 62}, {71, 72}, 10));          // folded fingers
+    d = std::min(d, Capsule(q, {85, 66}, {85, 78}, 9));
+    d = std::min(d, Capsule(q, {36, 86}, {25, 70}, 9));           // thumb
+    return d;
+  };
+  p.FillOutlined(hand, kWhite, palette::kInk, 5);
+  return p.Finish(sprites::kHand);
+}
+
+Sprite MakeArrow() {
+  Painter p(96, 96);
+  const std::vector<Vector2> head{{48, 10}, {84, 48}, {12, 48}};
+  const Shape arrow = [&](Vector2 q) {
+    const float tip = Polygon(q, head) - 4;  // rounded corners
+    return std::min(tip, RoundBox(q, {48, 66}, {14, 24}, 5));
+  };
+  p.FillOutlined(arrow, kWhite, palette::kInk, 4);
+  return p.Finish(sprites::kArrow);
+}
+
+}  // namespace
+
+void AddBuiltInSprites(SpriteSet& set) {
+  set.Add(MakePanel());
+  set.Add(MakePill());
+  set.Add(MakeCircle());
+  set.Add(MakeHand());
+  set.Add(MakeArrow());
+}
+
+}  // namespace engine::ui

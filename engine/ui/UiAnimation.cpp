@@ -1,0 +1,28 @@
+#include "engine/ui/UiAnimation.h"
+
+#include "engine/anim/AnimatedProperty.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::ui {
+
+void RegisterUiAnimatedProperties() {
+  using P = AnimatedProperties;
+  P::Register(P::ForComponent<CanvasGroup>(
+      "opacity", 1, [](const CanvasGroup& g, float* v) { v[0] = g.alpha; },
+      [](CanvasGroup& g, const float* v) { g.alpha = v[0]; }, "a CanvasGroup"));
+  P::Register(P::ForComponent<Graphic>(
+      "color", 4,
+      [](const Graphic& g, float* v) { v[0] = g.color.r, v[1] = g.color.g, v[2] = g.color.b, v[3] = g.color.a; },
+      [](Graphic& g, const float* v) { g.color = Color(v[0], v[1], v[2], v[3]); }, "an Image or a Text"));
+  P::Register(P::ForComponent<RectTransform>(
+      "anchoredPosition", 2,
+      [](const RectTransform& r, float* v) { v[0] = r.anchoredPosition().x, v[1] = r.anchoredPosition().y; },
+      [](RectTransform& r, const float* v) { r.set_anchoredPosition({v[0], v[1]}); }, "a RectTransform"));
+  P::Register(P::ForComponent<RectTransform>(
+      "sizeDelta", 2, [](const RectTransform& r, float* v) { v[0] = r.sizeDelta().x, v[1] = r.sizeDelta().y; },
+      [](RectTransform& r, const float* v) { r.set_sizeDelta({v[0], v[1]}); }, "a RectTransform"));
+}
+
+}  // namespace engine::ui

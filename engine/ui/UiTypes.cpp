@@ -1,0 +1,87 @@
+#include "engine/ui/UiTypes.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiAnimation.h"
+
+using namespace engine::ui;
+
+void engine::RegisterUiTypes(TypeRegistry& r) {
+  RegisterUiAnimatedProperties();
+  r.Enum<AnchorPreset>("AnchorPreset", {{"TopLeft", AnchorPreset::TopLeft},
+                                        {"TopCenter", AnchorPreset::TopCenter},
+                                        {"TopRight", AnchorPreset::TopRight},
+                                        {"MiddleLeft", AnchorPreset::MiddleLeft},
+                                        {"MiddleCenter", AnchorPreset::MiddleCenter},
+                                        {"MiddleRight", AnchorPreset::MiddleRight},
+                                        {"BottomLeft", AnchorPreset::BottomLeft},
+                                        {"BottomCenter", AnchorPreset::BottomCenter},
+                                        {"BottomRight", AnchorPreset::BottomRight},
+                                        {"Stretch", AnchorPreset::Stretch}});
+  r.Enum<TextAlignment>("TextAlignment", {{"UpperLeft", TextAlignment::UpperLeft},
+                                          {"UpperCenter", TextAlignment::UpperCenter},
+                                          {"UpperRight", TextAlignment::UpperRight},
+                                          {"MiddleLeft", TextAlignment::MiddleLeft},
+                                          {"MiddleCenter", TextAlignment::MiddleCenter},
+                                          {"MiddleRight", TextAlignment::MiddleRight},
+                                          {"LowerLeft", TextAlignment::LowerLeft},
+                                          {"LowerCenter", TextAlignment::LowerCenter},
+                                          {"LowerRight", TextAlignment::LowerRight}});
+  r.Enum<ScrollMovement>("ScrollMovement", {{"Unrestricted", ScrollMovement::Unrestricted},
+                                            {"Elastic", ScrollMovement::Elastic},
+                                            {"Clamped", ScrollMovement::Clamped}});
+
+  r.Component<RectTransform>("RectTransform")
+      .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::set_anchorMin)
+      .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::set_anchorMax)
+      .Property("pivot", &RectTransform::pivot, &RectTransform::set_pivot)
+      .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::set_anchoredPosition)
+      .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::set_sizeDelta)
+      .Method("SetAnchorPreset", &RectTransform::SetAnchorPreset)
+      .Method("SetAnchoredPosition", &RectTransform::set_anchoredPosition);
+  r.Component<Canvas>("Canvas")
+      .Field("referenceResolution", &Canvas::referenceResolution)
+      .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Method("SetEnabled", &Canvas::SetEnabled);
+  r.Component<CanvasGroup>("CanvasGroup")
+      .Field("alpha", &CanvasGroup::alpha)
+      .Field("interactable", &CanvasGroup::interactable)
+      .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+      .Method("SetAlpha", &CanvasGroup::SetAlpha)
+      .Method("SetInteractable", &CanvasGroup::SetInteractable)
+      .Method("SetBlocksRaycasts", &CanvasGroup::SetBlocksRaycasts);
+  r.Component<RectMask>("RectMask");
+  r.Component<Graphic>("Graphic")
+      .Field("color", &Graphic::color)
+      .Field("raycastTarget", &Graphic::raycastTarget)
+      .Method("SetColor", &Graphic::SetColor)
+      .Method("SetRaycastTarget", &Graphic::SetRaycastTarget)
+      .Abstract();
+  r.Component<Image, Graphic>("Image")
+      .Field("sprite", &Image::sprite)
+      .Field("cornerRadius", &Image::cornerRadius)
+      .Field("pixelsPerUnit", &Image::pixelsPerUnit)
+      .Method("SetSprite", &Image::SetSprite);
+  r.Component<Text, Graphic>("Text")
+      .Property("text", &Text::text, &Text::set_text)
+      .Field("fontSize", &Text::fontSize)
+      .Field("alignment", &Text::alignment)
+      .Field("wrap", &Text::wrap)
+      .Field("lineSpacing", &Text::lineSpacing)
+      .Method("SetText", &Text::SetText);
+  r.Component<ScrollRect>("ScrollRect")
+      .Field("content", &ScrollRect::content)
+      .Field("viewport", &ScrollRect::viewport)
+      .Field("horizontal", &ScrollRect::horizontal)
+      .Field("vertical", &ScrollRect::vertical)
+      .Field("movementType", &ScrollRect::movementType)
+      .Field("elasticity", &ScrollRect::elasticity)
+      .Field("inertia", &ScrollRect::inertia)
+      .Field("decelerationRate", &ScrollRect::decelerationRate)
+      .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+      .Method("StopMovement", &ScrollRect::StopMovement);
+}

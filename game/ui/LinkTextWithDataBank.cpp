@@ -1,0 +1,55 @@
+#include "game/ui/LinkTextWithDataBank.h"
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
+#include "game/ui/TextBindings.h"
+
+namespace {
+using Self = LinkTextWithDataBank;
+Handler<const int&> IntHandler(Self* s) { return {s, static_cast<void (Self::*)(int)>(&Self::SetText)}; }
+Handler<const float&> FloatHandler(Self* s) { return {s, static_cast<void (Self::*)(float)>(&Self::SetText)}; }
+Handler<const std::string&> StringHandler(Self* s) {
+  return {s, static_cast<void (Self::*)(const std::string&)>(&Self::SetText)};
+}
+}  // namespace
+
+void LinkTextWithDataBank::OnCreate() {
+  textLabel = gameObject().GetComponent<engine::ui::Text>();
+  // Each reference that is set is followed; an unset one is skipped.
+  if (intData) intData->OnValueChange().Add(IntHandler(this));
+  if (floatData) floatData->OnValueChange().Add(FloatHandler(this));
+  if (stringData) stringData->OnValueChange().Add(StringHandler(this));
+}
+
+void LinkTextWithDataBank::OnDestroy() {
+  if (intData) intData->OnValueChange().Remove(IntHandler(this));
+  if (floatData) floatData->OnValueChange().Remove(FloatHandler(this));
+  if (stringData) stringData->OnValueChange().Remove(StringHandler(this));
+}
+
+void LinkTextWithDataBank::SetText(int value) {
+  if (textLabel) textLabel->set_text(std::to_string(value));
+}
+
+void LinkTextWithDataBank::SetText(float value) {
+  if (textLabel) textLabel->set_text(FormatGeneralFloat(value));
+}
+
+void LinkTextWithDataBank::SetText(const std::string& value) {
+  if (textLabel) textLabel->set_text(value);
+}
+
+void LinkTextWithDataBank::Register(engine::TypeRegistry& r) {
+  r.Enum<Type>("LinkTextWithDataBank.Type", {{"Float", Type::Float}, {"Int", Type::Int}, {"String", Type::String}});
+  // "type" names the component type in content files, so the field goes by "valueType" there.
+  r.Component<LinkTextWithDataBank>("LinkTextWithDataBank")
+      .Field("valueType", &Self::type)
+      .Field("before", &Self::before)
+      .Field("floatData", &Self::floatData)
+      .Field("intData", &Self::intData)
+      .Field("stringData", &Self::stringData)
+      .Field("after", &Self::after)
+      .Method("SetText", static_cast<void (Self::*)(int)>(&Self::SetText))
+      .Method("SetText", static_cast<void (Self::*)(float)>(&Self::SetText))
+      .Method("SetText", static_cast<void (Self::*)(const std::string&)>(&Self::SetText));
+}

@@ -1,0 +1,110 @@
+#include "game/ui/Panels.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+using engine::ui::Canvas;
+using engine::ui::CanvasGroup;
+using engine::ui::RectTransform;
+
+// ---------------------------------------------------------------------------------------------
+// UIBehaviourBase
+
+void UIBehaviourBase::OnCreate() {
+  canvasGroup = gameObject().GetComponent<CanvasGroup>();
+  canvas = gameObject().GetComponent<Canvas>();
+  SetCanvas(enabledOnAwake);
+  if (useAnim && anim) anim->set_enabled(false);
+  if (useFade && canvasGroup) canvasGroup->alpha = 0;
+}
+
+void UIBehaviourBase::SetCanvas(bool on) {
+  if (canvas) canvas->set_enabled(on);
+}
+
+engine::Tween UIBehaviourBase::Fade(float to) {
+  CanvasGroup* group = canvasGroup.get();
+  if (!group) return {};
+  // The library's default ease, on scaled time: fades stand still while the game is paused.
+  return engine::Tweens(engine()).To(
+      group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, fadeSpeed);
+}
+
+void UIBehaviourBase::Open() {
+  SetCanvas(true);
+  if (useFade) {
+    _fadeOut.Kill();
+    Fade(1);
+  }
+  if (useAnim && anim) {
+    anim->set_enabled(true);
+    anim->Rebind();
+    anim->SetTrigger(openTrigger);
+  }
+}
+
+void UIBehaviourBase::Close() {
+  if (useFade) {
+    _fadeOut = Fade(0).OnComplete([self = engine::Ref<UIBehaviourBase>(this)] {
+      if (self) self->SetCanvas(false);
+    });
+  }
+  if (useAnim) {
+    // What the player sees is up to the close animation; a fade, if any, still ends it.
+    if (anim) anim->SetTrigger(closeTrigger);
+    return;
+  }
+  if (!useFade) SetCanvas(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UI_MoveTween
+
+void UI_MoveTween::OnEnable() {
+  if (!target) target = &engine::ui::RequireRect(gameObject());
+  RectTransform* rect = target.get();
+  rect->set_anchoredPosition(pointA_offset);
+  targetPos = pointA_offset;
+  currentTween = engine::Tweens(engine())
+                     .To(this, targetPos, pointB_offset, duration)
+                     .From(pointA_offset)
+                     .SetEase(easeType)
+                     .SetDelay(delay)
+                     .SetSpeedBased(speedBased)
+                     .OnUpdate([this] {
+                       if (RectTransform* r = target.get()) r->set_anchoredPosition(targetPos);
+                     })
+                     .OnComplete([this] {
+                       if (isLooped) currentTween.Restart(true);
+                     });
+}
+
+void UI_MoveTween::OnDisable() { currentTween.Kill(); }
+
+// ---------------------------------------------------------------------------------------------
+
+void RegisterPanelTypes(engine::TypeRegistry& r) {
+  r.Component<UIBehaviour>("UIBehaviour")
+      .Method("Open", &UIBehaviour::Open)
+      .Method("Close", &UIBehaviour::Close)
+      .Abstract();
+  r.Component<UIBehaviourBase, UIBehaviour>("UIBehaviourBase")
+      .Field("useAnim", &UIBehaviourBase::useAnim)
+      .Field("useFade", &UIBehaviourBase::useFade)
+      .Field("fadeSpeed", &UIBehaviourBase::fadeSpeed)
+      .Field("anim", &UIBehaviourBase::anim)
+      .Field("openTrigger", &UIBehaviourBase::openTrigger)
+      .Field("closeTrigger", &UIBehaviourBase::closeTrigger)
+      .Field("enabledOnAwake", &UIBehaviourBase::enabledOnAwake);
+  r.Component<UI_MoveTween>("UI_MoveTween")
+      .Field("target", &UI_MoveTween::target)
+      .Field("pointA_offset", &UI_MoveTween::pointA_offset)
+      .Field("pointB_offset", &UI_MoveTween::pointB_offset)
+      .Field("easeType", &UI_MoveTween::easeType)
+      .Field("speedBased", &UI_MoveTween::speedBased)
+      .Field("duration", &UI_MoveTween::duration)
+      .Field("delay", &UI_MoveTween::delay)
+      .Field("isLooped", &UI_MoveTween::isLooped);
+}
