@@ -14,6 +14,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       ->check(CLI::Range(0.0001f, 1.f));
   cli.add_option("--seed", out.seed, "Seed of the engine's random generator");
   cli.add_option("--data-dir", out.dataDir, "Folder of the settings store (created when missing)");
+  cli.add_option("--screenshot", out.screenshot,
+                 "Save the last frame as a PNG file and exit (after --frames N frames; default 1)");
+  cli.add_flag("--demo", out.demo, "Start in the renderer's test scene (ground, crowd, gates, wall, effects)");
   cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
   auto* check = cli.add_option("--check-content", out.contentDir,
                                "Check every scene, template and asset of a content folder, report every problem, "
@@ -42,6 +45,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     }
     out.windowWidth = w;
     out.windowHeight = h;
+  }
+  if (!out.screenshot.empty()) {
+    if (out.headless) {
+      std::fprintf(stderr, "throng: --screenshot needs drawing, and --headless draws nothing\n");
+      return 2;
+    }
+    if (out.frames < 0) out.frames = 1;
   }
   return std::nullopt;
 }

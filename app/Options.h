@@ -11,8 +11,10 @@ struct AppOptions {
   std::optional<std::uint64_t> seed;
   std::string dataDir;             // save folder; default: SDL's per-user folder
   int windowWidth = 540, windowHeight = 960;
+  std::string screenshot;          // save the last frame drawn as a PNG here
   std::string contentDir;          // default: the content folder next to the executable
   bool checkContent = false;       // validate the content and exit
+  bool demo = false;               // start in the renderer's test scene in place of the game
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad

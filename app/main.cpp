@@ -14,6 +14,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/SdlInput.h"
+#include "engine/render/Demo.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/store/SettingsStore.h"
 
 namespace {
@@ -94,7 +97,8 @@ int Run(const AppOptions& opt) {
   auto store = OpenStore(opt, exitCode);
   if (!store) return exitCode;
 
-  SDL_Window* window = nullptr;
+  // Declared before the engine so that the renderer (an engine system) goes first.
+  std::unique_ptr<engine::Window> window;
   if (!opt.headless) {
     if (!OpenVideo()) {
       std::fprintf(stderr,
@@ -103,10 +107,10 @@ int Run(const AppOptions& opt) {
                    SDL_GetError());
       return 2;
     }
-    window = SDL_CreateWindow("Throng", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.windowWidth,
-                              opt.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    std::string error;
+    window = engine::Window::Open({"Throng", opt.windowWidth, opt.windowHeight}, &error);
     if (!window) {
-      std::fprintf(stderr, "throng: could not open a window: %s\n", SDL_GetError());
+      std::fprintf(stderr, "throng: could not open a window: %s\n", error.c_str());
       return 2;
     }
   }
@@ -114,7 +118,11 @@ int Run(const AppOptions& opt) {
   engine::Engine engine;
   engine.Provide(std::move(store));
   if (opt.seed) engine.random().Seed(*opt.seed);
-  if (window) engine.input().SetSource(std::make_unique<engine::SdlInput>(window));
+  engine::Renderer* renderer = nullptr;
+  if (window) {
+    engine.input().SetSource(std::make_unique<engine::SdlInput>(window->sdl()));
+    renderer = &engine.Emplace<engine::Renderer>(engine, *window);
+  }
   engine::TypeRegistry& types = engine.Emplace<engine::TypeRegistry>();
   RegisterGameTypes(types);
   engine::ContentErrors errors;
@@ -124,7 +132,12 @@ int Run(const AppOptions& opt) {
     return 1;
   }
   engine.assets().EnableAll();
-  engine.LoadScene(content->startScene());
+  if (opt.demo) {
+    engine.SetBuildList({{"Demo", engine::BuildRenderDemo}});
+    engine.LoadScene(0);
+  } else {
+    engine.LoadScene(content->startScene());
+  }
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -137,6 +150,7 @@ int Run(const AppOptions& opt) {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
+    if (renderer && !opt.screenshot.empty() && frame == opt.frames - 1) renderer->CaptureNextFrame();
     engine.Tick(dt);
     if (engine.quitRequested()) break;
     // Frame pacing: the headless run with a fixed step goes as fast as it can.
@@ -146,9 +160,17 @@ int Run(const AppOptions& opt) {
       std::this_thread::sleep_until(target);
     }
   }
-  if (window) SDL_DestroyWindow(window);
-  SDL_Quit();
-  return 0;
+  if (!opt.screenshot.empty()) {
+    std::string error;
+    if (!renderer || !renderer->hasCapture()) {
+      std::fprintf(stderr, "throng: no screenshot: the run ended before frame %d\n", opt.frames);
+      exitCode = 1;
+    } else if (!engine::WritePng(opt.screenshot, renderer->capturedFrame(), &error)) {
+      std::fprintf(stderr, "throng: no screenshot: %s\n", error.c_str());
+      exitCode = 1;
+    }
+  }
+  return exitCode;
 }
 
 }  // namespace
@@ -157,5 +179,7 @@ int main(int argc, char** argv) {
   AppOptions options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
   if (options.checkContent) return CheckContent(options);
-  return Run(options);
+  const int code = Run(options);
+  SDL_Quit();  // after the engine and the window are gone
+  return code;
 }

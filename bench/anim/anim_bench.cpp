@@ -2,38 +2,15 @@
 // of heap allocations per frame, which should be zero in steady state.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC pairs the replaced operator new with free() here and takes it for a mismatch; the pair is
-// malloc/free underneath.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -86,13 +63,13 @@ void BM_MemberRigs(benchmark::State& state) {
     for (auto* a : animators) a->SetTrigger("Shoot");
     e.Tick(1.f / 60);
   }
-  const long before = g_allocations.load();
+  bench_support::AllocationScope allocations;
   long frames = 0;
   for (auto _ : state) {
     e.Tick(1.f / 60);
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(allocations.Made().count) / static_cast<double>(frames);
   state.counters["members"] = members;
 }
 BENCHMARK(BM_MemberRigs)

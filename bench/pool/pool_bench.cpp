@@ -1,7 +1,7 @@
 // Object pools: spawning and despawning from a preloaded pool, and the heap traffic it causes.
 #include <benchmark/benchmark.h>
 
-#include "bench/tween/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/pool/ObjectPool.h"

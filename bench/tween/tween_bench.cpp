@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "bench/tween/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenManager.h"

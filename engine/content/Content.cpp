@@ -133,7 +133,8 @@ std::string TextOr(const json& obj, const char* key, std::string fallback, Conte
 const std::vector<std::string> kNodeKeys = {"name",     "active",     "tag",      "layer",    "position",
                                             "rotation", "scale",      "components", "children", "template",
                                             "overrides"};
-const std::vector<std::string> kOverrideKeys = {"path", "active", "position", "rotation", "scale", "components"};
+const std::vector<std::string> kOverrideKeys = {"path",  "active",     "position",     "rotation",
+                                                "scale", "components", "addComponents"};
 
 }  // namespace
 
@@ -501,6 +502,9 @@ std::unique_ptr<NodeDef> Content::Loader::CompileNode(const json& j, Document* d
             CompileFields(fields, doc, ctx.pointer, here, cd->type, *cd, {});
           }
         }
+        // New components on a node of the instance (a look added to a bare rig, say).
+        if (o.contains("addComponents"))
+          CompileComponents(o["addComponents"], doc, ctx.pointer + "/addComponents", here, *target);
       }
     }
   }

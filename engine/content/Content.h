@@ -11,7 +11,8 @@
 //           "components": [{"type": T, fields...}], "children": [NODE...]}
 //   or an instance of a template, with overrides:
 //          {"template": T, "name", "active", "position", "rotation", "scale",
-//           "overrides": [{"path": "Body/Arm", "active": false, "components": {T: {fields}}}],
+//           "overrides": [{"path": "Body/Arm", "active": false, "components": {T: {fields}},
+//                          "addComponents": [{"type": T, fields...}]}],
 //           "components": [...], "children": [...]}      (added to the instance's root)
 //
 // References: {"asset": name}, {"template": name}, {"object": path, "component": T}. Paths run

@@ -1,5 +1,7 @@
 #include "game/cameras/FollowCameras.h"
 
+#include "game/cameras/MixingCameraController.h"
+
 #include <algorithm>
 
 #include "engine/content/TypeRegistry.h"
@@ -73,4 +75,5 @@ void RegisterFollowCameraTypes(engine::TypeRegistry& r) {
       .Field("crowd", &CrowdCamera::crowd)
       .Field("zOffset", &CrowdCamera::zOffset)
       .Method("UpdateCamera", &CrowdCamera::UpdateCamera);
+  MixingCameraController::Register(r);
 }

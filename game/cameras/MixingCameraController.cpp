@@ -5,7 +5,8 @@
 #include "engine/core/Engine.h"
 
 void MixingCameraController::OnCreate() {
-  // The component counts as active and enabled while it is created, so this call takes effect.
+  // A component is enabled only after its creation step, so this call is ignored: the scene's
+  // own weights hold until the first call from wiring.
   SetCamera(awakeCamIndex, 0, easeType);
 }
 

@@ -111,6 +111,9 @@ void Bullet::TriggerCanMultiply(float delay) {
   });
 }
 
+CrowdAgent* Bullet::Target() const { return _target.get(); }
+void Bullet::set_Target(CrowdAgent* target) { _target.Reset(target); }
+
 void Bullet::DisableCollider() {
   if (engine::Collider* c = _collider.get()) c->set_enabled(false);
 }

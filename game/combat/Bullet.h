@@ -31,8 +31,8 @@ class Bullet : public engine::Component, public engine::IPoolable {
   float disapearTime = 0;
   float disapearDelay = 0;
 
-  CrowdAgent* Target() const { return _target.get(); }
-  void set_Target(CrowdAgent* target) { _target.Reset(target); }
+  CrowdAgent* Target() const;
+  void set_Target(CrowdAgent* target);
   bool canMultiply() const { return _canMultiply; }
   bool flying() const { return _active; }
 

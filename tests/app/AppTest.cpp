@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -52,6 +53,7 @@ TEST(App, UsageProblemsGetOneClearMessage) {
       {"--bogus", "", 2, "--bogus"},
       {"--window 10x", "", 2, "WIDTHxHEIGHT"},
       {"--headless --data-dir /proc/no/such/place", "", 2, "cannot use --data-dir"},
+      {"--headless --screenshot x.png", "", 2, "--screenshot needs drawing"},
   };
   for (const Case& c : cases) {
     const RunResult r = Throng(c.args, c.env);
@@ -75,4 +77,19 @@ TEST(App, CheckContentPassesOnTheGameAndNamesEveryProblemInBadContent) {
            "build.json: at /scenes/1: no scene named \"Missing\"",
        })
     EXPECT_NE(bad.output.find(expected), std::string::npos) << expected << "\n" << bad.output;
+}
+
+TEST(App, ScreenshotOfTheDemoSceneDrawnOffscreen) {
+  const std::string png = THRONG_BUILD_DIR "/app-test-shot.png";
+  std::remove(png.c_str());
+  const RunResult r = Throng("--demo --screenshot " + png + " --frames 3 --fixed-dt 0.016 --data-dir " THRONG_BUILD_DIR
+                             "/app-test-data",
+                             "SDL_VIDEODRIVER=offscreen");
+  if (r.code == 2 && r.output.find("could not open a window") != std::string::npos)
+    GTEST_SKIP() << "No OpenGL ES 3 context here: " << r.output;
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::ifstream in(png, std::ios::binary);
+  char magic[8] = {};
+  in.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "a PNG file at " << png;
 }

@@ -78,6 +78,12 @@ TEST(Content, FolderLoadsAssetsTemplatesAndScene) {
   EXPECT_EQ(a->GetComponent<Probe>()->label, "unit");
   EXPECT_FALSE(b->FindChild("Muzzle")->activeSelf());
   EXPECT_TRUE(a->FindChild("Muzzle")->activeSelf());
+  // An override can add components to one instance's node, with references from the file's top.
+  auto* added = b->FindChild("Muzzle")->GetComponent<SubProbe>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->label, "added");
+  EXPECT_EQ(added->partner.get(), a->GetComponent<Probe>());
+  EXPECT_EQ(a->FindChild("Muzzle")->GetComponent<SubProbe>(), nullptr);
   // References inside each instance point into that instance.
   EXPECT_EQ(a->GetComponent<Probe>()->muzzle.get(), a->FindChild("Muzzle"));
   EXPECT_EQ(b->GetComponent<Probe>()->partner.get(), b->GetComponent<Probe>());

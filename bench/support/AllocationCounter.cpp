@@ -1,5 +1,5 @@
 // The replaced global allocation functions: malloc underneath, with a count of calls and bytes.
-#include "bench/tween/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,0 +1,141 @@
+// Frames of the crowd scene drawn offscreen at 540x960 (SDL_VIDEODRIVER=offscreen unless set):
+// N characters from primitives (capsule body, sphere head, box gun, blob shadow) and 1000 bullets
+// with trails in flight. Each iteration is one engine frame plus glFinish, so the time includes
+// the GPU's (on Mesa's llvmpipe, the CPU rasteriser's) work. Counters are from the last frame;
+// draw calls should not grow with the crowd.
+//
+// On Mesa's llvmpipe the vertex work happens inside the draw calls, so render_cpu_ms includes it;
+// the engine's own share of the frame is small (a profile shows the rasteriser).
+//
+//   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/Window.h"
+
+namespace {
+
+using engine::PrimitiveType;
+using engine::Vector3;
+
+// Flies along +z and wraps back to the start of the track.
+struct Flight : engine::Component {
+  void OnUpdate() {
+    Vector3 p = transform().position();
+    p.z += 20 * engine().time().deltaTime;
+    if (p.z > 40) p.z -= 40;
+    transform().set_position(p);
+  }
+};
+
+engine::Material* MakeMaterial(engine::Engine& e, const char* name, engine::Color c) {
+  auto* m = e.assets().Create<engine::Material>(name, engine::Shader::Builtin("Lit"));
+  m->set_color(c);
+  return m;
+}
+
+void Part(engine::Engine& e, engine::SceneObject* parent, PrimitiveType type, Vector3 at, Vector3 scale,
+          engine::Material* m) {
+  engine::SceneObject* o = e.CreateObject("part", parent);
+  o->transform().set_localPosition(at);
+  o->transform().set_localScale(scale);
+  o->AddComponent<engine::MeshRenderer>(type, m);
+}
+
+void BuildCrowd(engine::Engine& e, int characters, int bullets) {
+  engine::Material* body = MakeMaterial(e, "body", {0.22f, 0.52f, 0.98f});
+  engine::Material* head = MakeMaterial(e, "head", {1.f, 0.86f, 0.72f});
+  engine::Material* gun = MakeMaterial(e, "gun", {0.18f, 0.19f, 0.24f});
+  engine::Material* shot = MakeMaterial(e, "bullet", {1.f, 0.85f, 0.25f});
+  engine::Material* ground = MakeMaterial(e, "ground", {0.8f, 0.8f, 0.83f});
+
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(characters))));
+  const float spacing = 0.5f, half = static_cast<float>(side) * spacing * 0.5f;
+  engine::SceneObject* cam = e.CreateObject("camera");
+  cam->set_tag("MainCamera");
+  cam->transform().set_position({0, 4 + half * 1.6f, -4 - half * 1.4f});
+  cam->transform().LookAt({0, 0, half * 0.8f});
+  cam->AddComponent<engine::Camera>();
+  e.CreateObject("sun")->AddComponent<engine::Light>();
+  Part(e, nullptr, PrimitiveType::Box, {0, -0.1f, 20}, {std::max(8.f, half * 2 + 2), 0.2f, 60}, ground);
+
+  for (int i = 0; i < characters; ++i) {
+    engine::SceneObject* c = e.CreateObject("character");
+    c->transform().set_position({static_cast<float>(i % side) * spacing - half, 0, static_cast<float>(i / side) * spacing});
+    c->AddComponent<engine::BlobShadow>()->radius = 0.3f;
+    Part(e, c, PrimitiveType::Capsule, {0, 0.5f, 0}, {0.4f, 0.3f, 0.4f}, body);
+    Part(e, c, PrimitiveType::Sphere, {0, 0.95f, 0}, {0.3f, 0.3f, 0.3f}, head);
+    Part(e, c, PrimitiveType::Box, {0.15f, 0.5f, 0.2f}, {0.08f, 0.08f, 0.3f}, gun);
+  }
+  // Bullets are a few pixels across: a coarse sphere, as the game's bullet template uses.
+  std::vector<std::uint32_t> idx;
+  auto verts = engine::Mesh::MakeSphere(8, 6, idx);
+  auto* bulletMesh = static_cast<engine::Mesh*>(
+      e.assets().Add(std::make_unique<engine::Mesh>("bullet-mesh", std::move(verts), std::move(idx))));
+  for (int i = 0; i < bullets; ++i) {
+    engine::SceneObject* b = e.CreateObject("bullet");
+    b->transform().set_position({static_cast<float>(i % 40) * 0.4f - 8, 0.55f, static_cast<float>(i / 40) * 1.6f});
+    b->transform().set_localScale({0.12f, 0.12f, 0.12f});
+    b->AddComponent<engine::MeshRenderer>(*bulletMesh, shot);
+    b->AddComponent<engine::TrailRenderer>()->width = 0.08f;
+    b->AddComponent<Flight>();
+  }
+}
+
+void render_crowd(benchmark::State& state) {
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  engine::Log::SetEchoToStderr(false);
+  std::string error;
+  auto window = engine::Window::Open({"bench", 540, 960, false}, &error);
+  if (!window) {
+    state.SkipWithError(("no GL ES 3 context: " + error).c_str());
+    return;
+  }
+  {
+    engine::Engine e;
+    auto& renderer = e.Emplace<engine::Renderer>(e, *window);
+    e.SetBuildList({{"crowd", nullptr}});
+    e.LoadScene(0);
+    BuildCrowd(e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (int i = 0; i < 30; ++i) {  // trails fill, buffers settle
+      e.Tick(1.f / 60);
+      glFinish();
+    }
+    double gpu = 0, cpu = 0;
+    for (auto _ : state) {
+      e.Tick(1.f / 60);
+      glFinish();
+      gpu += renderer.stats().gpuMs;
+      cpu += renderer.stats().cpuMs;
+    }
+    const engine::FrameStats& s = renderer.stats();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["instances"] = s.instances;
+    state.counters["triangles"] = s.triangles;
+    state.counters["render_cpu_ms"] = cpu / n;
+    state.counters["gpu_ms"] = s.gpuTimeKnown ? gpu / n : -1;
+  }
+  engine::Log::SetEchoToStderr(true);
+}
+
+}  // namespace
+
+BENCHMARK(render_crowd)->Args({10, 1000})->Args({300, 1000})->Args({3000, 1000})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,41 @@
+#include "engine/render/RenderWorld.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace engine {
+
+RenderWorld::RenderWorld()
+    : defaultMaterial_(std::make_unique<Material>(Shader::Builtin("Lit"), "Default")),
+      particleMaterial_(std::make_unique<Material>(Shader::Builtin("Particle"), "Default-Particle")),
+      trailMaterial_(std::make_unique<Material>(Shader::Builtin("Trail"), "Default-Trail")) {
+  defaultMaterial_->SetColor("_Color", {0.85f, 0.85f, 0.85f, 1});
+  particleMaterial_->transparent = true;
+  trailMaterial_->transparent = true;
+}
+
+RenderWorld::~RenderWorld() = default;
+
+RenderWorld& RenderWorld::Of(Engine& engine) {
+  if (RenderWorld* w = engine.Get<RenderWorld>()) return *w;
+  return engine.Emplace<RenderWorld>();
+}
+
+Camera* RenderWorld::mainCamera() const {
+  for (Camera* c : cameras)
+    if (c->gameObject().tag() == "MainCamera") return c;
+  return nullptr;
+}
+
+Light* RenderWorld::mainLight() const { return lights.size() ? lights.items().front() : nullptr; }
+
+int RenderWorld::particleCount() const {
+  int n = 0;
+  for (const ParticleSystem* p : particleSystems.items()) n += p->particleCount();
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+// What there is to draw: every enabled camera, light, mesh renderer, blob shadow, text label,
+// particle system and trail registers here while it is enabled, so the renderer walks flat lists
+// instead of the scene. It needs no GL context: headless runs keep it too (nothing reads it), and
+// the scene-wide lighting settings live here.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Signal.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+
+class Engine;
+class Camera;
+class Light;
+class MeshRenderer;
+class BlobShadow;
+class TextLabel;
+class ParticleSystem;
+class TrailRenderer;
+class Overlay;
+
+// A list of components that know their own slot, for removal in constant time.
+template <typename T>
+class RenderList {
+ public:
+  void Add(T& c) {
+    if (c.renderSlot_ >= 0) return;
+    c.renderSlot_ = static_cast<int>(items_.size());
+    items_.push_back(&c);
+  }
+  void Remove(T& c) {
+    const int slot = c.renderSlot_;
+    if (slot < 0) return;
+    T* last = items_.back();
+    items_[static_cast<size_t>(slot)] = last;
+    last->renderSlot_ = slot;
+    items_.pop_back();
+    c.renderSlot_ = -1;
+  }
+  const std::vector<T*>& items() const { return items_; }
+  size_t size() const { return items_.size(); }
+
+ private:
+  std::vector<T*> items_;
+};
+
+// Scene-wide lighting. The fog colour is the camera's background colour.
+struct RenderSettings {
+  Color ambientSkyColor{0.44f, 0.50f, 0.60f};
+  Color ambientGroundColor{0.30f, 0.28f, 0.26f};
+  bool fog = true;
+  float fogStart = 40;
+  float fogEnd = 140;
+};
+
+class RenderWorld {
+ public:
+  RenderWorld();
+  ~RenderWorld();
+  // The engine's render world, made on first use.
+  static RenderWorld& Of(Engine& engine);
+
+  RenderSettings settings;
+
+  // The first enabled camera on an object tagged "MainCamera" (cameras in the order they were
+  // enabled), or nullptr.
+  Camera* mainCamera() const;
+  // The first enabled light, or nullptr (the renderer then uses a default sun).
+  Light* mainLight() const;
+
+  // Used when a renderer has no material of its own.
+  Material& defaultMaterial() { return *defaultMaterial_; }
+  Material& defaultParticleMaterial() { return *particleMaterial_; }
+  Material& defaultTrailMaterial() { return *trailMaterial_; }
+
+  // Live particles of every system; the renderer reports it with its frame statistics.
+  int particleCount() const;
+
+  // 2D drawing over the finished frame (the interface kit's canvases, screen furniture). Each
+  // frame, after the camera's image and its image hooks, the renderer starts an Overlay the size
+  // of the window (pixels, origin bottom-left) and calls every drawer in the order connected;
+  // what they record is drawn in that order. Connecting works headless too: with no renderer the
+  // drawers are simply never called. The connection removes the drawer when it ends.
+  [[nodiscard]] Connection AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
+    return overlayDrawers.Connect(std::move(drawer));
+  }
+  Signal<Overlay&> overlayDrawers;
+
+  // Registration (the components call these from OnEnable / OnDisable).
+  std::vector<Camera*> cameras;  // in the order they were enabled
+  RenderList<Light> lights;
+  RenderList<MeshRenderer> meshRenderers;
+  RenderList<BlobShadow> blobShadows;
+  RenderList<TextLabel> labels;
+  RenderList<ParticleSystem> particleSystems;
+  RenderList<TrailRenderer> trails;
+
+ private:
+  std::unique_ptr<Material> defaultMaterial_, particleMaterial_, trailMaterial_;
+};
+
+}  // namespace engine

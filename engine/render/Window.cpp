@@ -1,0 +1,63 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/Gl.h"
+
+namespace engine {
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+  const auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  std::unique_ptr<Window> w(new Window());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
+  w->ownsVideo_ = true;
+  w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, flags);
+  if (!w->window_) return fail("the window could not be made");
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) return fail("no OpenGL ES 3.0 context");
+  if (SDL_GL_MakeCurrent(w->window_, w->context_) != 0) return fail("the GL context could not be made current");
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  const auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+  };
+  w->version_ = str(GL_VERSION);
+  w->renderer_ = str(GL_RENDERER);
+  if (w->version_.rfind("OpenGL ES 3", 0) != 0) {
+    SDL_SetError("the context is \"%s\"", w->version_.c_str());
+    return fail("no OpenGL ES 3 context");
+  }
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::Present() { SDL_GL_SwapWindow(window_); }
+
+bool Window::MakeCurrent() { return SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0; }
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// The SDL window with its OpenGL ES 3.0 context. With SDL_VIDEODRIVER=offscreen SDL makes the
+// context on an EGL surface without a display; everything else works the same.
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowOptions {
+  std::string title = "Throng";
+  int width = 540, height = 960;  // portrait phone
+  bool resizable = true;
+  bool vsync = false;  // the app paces frames to the target frame rate itself
+};
+
+class Window {
+ public:
+  // Opens the window and makes its context current. Nullptr and an error text when it cannot
+  // (no video driver, no GL ES 3 context).
+  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  SDL_Window* sdl() const { return window_; }
+  void* glContext() const { return context_; }
+  // The size of the drawing surface in pixels (larger than the window's on high-density screens).
+  void DrawableSize(int& width, int& height) const;
+  // Shows the frame just drawn.
+  void Present();
+  bool MakeCurrent();
+  // "offscreen" when drawing without a display.
+  const std::string& videoDriver() const { return driver_; }
+  // The GL_VERSION and GL_RENDERER strings.
+  const std::string& glVersion() const { return version_; }
+  const std::string& glRenderer() const { return renderer_; }
+
+ private:
+  Window() = default;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  std::string driver_, version_, renderer_;
+  bool ownsVideo_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,275 @@
+// The crowd, its members and the duel, in a code-built world with real physics and a scripted
+// pointer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/services/Haptics.h"
+#include "tests/game/combat/CombatWorld.h"
+
+using combat_test::CombatWorld;
+using engine::Vector3;
+
+namespace {
+
+float X(engine::Component* c) { return c->transform().position().x; }
+float Z(engine::Component* c) { return c->transform().position().z; }
+
+}  // namespace
+
+// xLimit 3, the only member (the cached right-most) at the crowd's centre. Sensitivity 60 at
+// 60 fps makes a drag of the full screen width one world unit.
+TEST(Crowd, DragIsClampedByTheOutermostMember) {
+  struct Case {
+    float startX, dragPixels, expectedX;
+  };
+  const Case cases[] = {
+      {2.5f, 540, 3.0f},    // +1.0 would leave the track: clamped to end on +3
+      {2.5f, 270, 3.0f},    // +0.5 lands exactly on the limit: not clamped, same place
+      {2.5f, -540, 1.5f},   // leftward: the right-most member never clamps
+      {-2.5f, -540, -3.0f}, // the same on the left side
+      {-2.5f, 540, -1.5f},
+      {3.5f, 54, 3.0f},     // already beyond: a step towards the limit pulls back the overshoot
+      {3.5f, -54, 3.4f},    // ... and one away from it is not affected
+  };
+  for (const Case& c : cases) {
+    CombatWorld w;
+    w.crowdSpeed = 0;
+    Crowd* crowd = w.MakeCrowd(1, {c.startX, 0, 0});
+    crowd->OnInGameEnter();
+    w.Step();
+    w.Press(100);
+    w.Step();  // the press frame: no delta
+    w.DragTo(100 + c.dragPixels);
+    w.Step();
+    EXPECT_NEAR(X(crowd), c.expectedX, 1e-4f) << "start " << c.startX << " drag " << c.dragPixels;
+  }
+}
+
+TEST(Crowd, TheSameFingerMotionMovesHalfAsFarAtSixtyAsAtThirtyFps) {
+  auto travel = [](float fps) {
+    CombatWorld w(1.f / fps);
+    w.crowdSpeed = 0;
+    w.xLimit = 100;
+    Crowd* crowd = w.MakeCrowd(1);
+    crowd->OnInGameEnter();
+    w.Press(100);
+    w.Step();
+    const int frames = static_cast<int>(fps / 2);  // half a second, 200 pixels in all
+    for (int i = 1; i <= frames; ++i) {
+      w.DragTo(100 + 200.f * i / frames);
+      w.Step();
+    }
+    w.Release();
+    w.Step();
+    return X(crowd);
+  };
+  const float at30 = travel(30), at60 = travel(60);
+  EXPECT_GT(at30, 0);
+  EXPECT_NEAR(at60, at30 / 2, 1e-4f);
+}
+
+TEST(Crowd, PressAndReleaseInOneFrameOrWhileWaitingMoveNothing) {
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(1);
+  w.Press(100);
+  w.DragTo(500);
+  w.Step(5);  // waiting: nothing is read
+  EXPECT_FLOAT_EQ(X(crowd), 0);
+  EXPECT_FLOAT_EQ(Z(crowd), 0);
+  w.Release();
+  w.Step();
+  crowd->OnInGameEnter();
+  w.Press(100);
+  w.Release();
+  w.Step();  // pressed and released between two frames: the engine sees neither
+  w.DragTo(400);
+  w.Step();
+  EXPECT_FLOAT_EQ(X(crowd), 0);
+  EXPECT_GT(Z(crowd), 0);  // but it runs
+}
+
+TEST(Crowd, MultiplySpawnsAroundTheCentre) {
+  struct Case {
+    int members, multiplier, expected;
+  };
+  for (const Case c : {Case{4, 3, 12}, Case{4, 1, 4}, Case{4, 0, 4}, Case{4, -2, 4}, Case{0, 3, 0}}) {
+    CombatWorld w;
+    Crowd* crowd = w.MakeCrowd(c.members, {1, 0, 2});
+    crowd->Multiply(c.multiplier);
+    ASSERT_EQ(crowd->SpawnedAgents().size(), static_cast<size_t>(c.expected)) << c.members << " x" << c.multiplier;
+    for (auto& a : crowd->SpawnedAgents()) {
+      EXPECT_LE(std::abs(X(a.get()) - 1), 0.1f + 1e-5f);
+      EXPECT_LE(std::abs(Z(a.get()) - 2), 0.1f + 1e-5f);
+      EXPECT_EQ(a->transform().parent(), &crowd->transform());
+    }
+  }
+}
+
+TEST(Crowd, MembersSpreadIntoABlobAndKeepUpWithTheCrowd) {
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(20);
+  crowd->OnInGameEnter();
+  w.StepSeconds(2);
+  float minGap = 1e9f;
+  auto& agents = crowd->SpawnedAgents();
+  for (size_t i = 0; i < agents.size(); ++i)
+    for (size_t j = i + 1; j < agents.size(); ++j) {
+      const Vector3 d = agents[i]->transform().position() - agents[j]->transform().position();
+      minGap = std::min(minGap, std::sqrt(d.x * d.x + d.z * d.z));
+    }
+  EXPECT_GT(minGap, 0.3f);  // capsules of radius 0.25 pushed apart
+  for (auto& a : agents) EXPECT_LT(std::abs(Z(a.get()) - Z(crowd)), 2.5f);
+}
+
+TEST(Crowd, DeathPulsesHapticsAtMostOncePerDelay) {
+  for (const auto& [gap, pulses] : {std::pair{0.1, 1u}, std::pair{0.3, 2u}}) {
+    CombatWorld w;
+    Crowd* crowd = w.MakeCrowd(3);
+    crowd->OnInGameEnter();
+    w.StepSeconds(0.5);
+    auto& haptics = engine::Haptics::Of(w.engine());
+    const auto before = haptics.pulses();
+    crowd->SpawnedAgents()[0]->Die();
+    w.StepSeconds(gap);
+    crowd->SpawnedAgents()[0]->Die();
+    EXPECT_EQ(haptics.pulses() - before, pulses) << "deaths " << gap << " s apart";
+  }
+}
+
+TEST(Crowd, LastDeathRaisesOnLoseAndARepeatedReportRaisesItAgain) {
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(2);
+  CrowdAgent* a = crowd->SpawnedAgents()[0].get();
+  CrowdAgent* b = crowd->SpawnedAgents()[1].get();
+  a->Die();
+  EXPECT_EQ(w.counters.playerLost, 0);
+  b->Die();
+  EXPECT_EQ(w.counters.playerLost, 1);
+  b->Die();
+  EXPECT_EQ(w.counters.playerLost, 2);
+}
+
+TEST(CrowdAgent, MembersJoiningARunningCrowdRunAndFireFromTheirFirstFrame) {
+  CombatWorld w;
+  w.MakePools();
+  Crowd* crowd = w.MakeCrowd(1);
+  crowd->OnInGameEnter();
+  crowd->StopShooting();
+  w.Step();
+  crowd->Multiply(2);
+  w.Step(30);
+  EXPECT_EQ(w.bulletPool->spawnedCount(), 0);  // running without fire
+  crowd->StartShooting();
+  crowd->Multiply(2);  // 4 members; the new two fire from their first frame
+  w.Step();
+  EXPECT_EQ(crowd->SpawnedAgents().size(), 4u);
+  w.StepSeconds(0.26);
+  EXPECT_EQ(w.bulletPool->spawnedCount(), 4);
+}
+
+TEST(CrowdAgent, RunningIntoAnObstacleKillsAndLeavesTheMemberBehind) {
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(1);
+  CrowdAgent* member = crowd->SpawnedAgents()[0].get();
+  w.MakeObstacle({0, 1, 3});
+  crowd->OnInGameEnter();
+  w.StepSeconds(1);
+  EXPECT_TRUE(crowd->SpawnedAgents().empty());
+  EXPECT_EQ(w.counters.playerLost, 1);
+  EXPECT_EQ(member->transform().parent(), nullptr);  // moved out from under the crowd
+  const float diedAt = Z(member);
+  EXPECT_LT(diedAt, 3);
+  w.StepSeconds(1);
+  EXPECT_NEAR(Z(member), diedAt, 0.05f);
+  EXPECT_GT(Z(crowd), diedAt + 4);
+}
+
+// Members of both crowds stand still; the player's at x -0.8, 0, 0.8 (and more), 10 units from
+// the enemies. `lateThird` moves player member 2 back so its shot lands last.
+struct Duel {
+  CombatWorld w;
+  Crowd* player = nullptr;
+  EnemyCrowd* enemy = nullptr;
+  Level* level = nullptr;
+
+  Duel(int p, int e, bool lateThird = false) {
+    w.MakePools();
+    player = w.MakeCrowd(p);
+    for (int i = 0; i < p; ++i) {
+      auto& t = player->SpawnedAgents()[static_cast<size_t>(i)]->transform();
+      t.set_position({(i - (p - 1) * 0.5f) * 0.8f, 0, lateThird && i == 2 ? -6.f : 0.f});
+    }
+    enemy = w.MakeEnemyCrowd(e, {0, 0, 10});
+    level = w.MakeLevel();
+    w.Step();
+  }
+};
+
+TEST(Level, DuelOutcomes) {
+  struct Case {
+    int p, e;
+    std::vector<int> playerSurvivors, enemySurvivors;  // positions in the starting lists
+  };
+  const Case cases[] = {{3, 2, {2}, {}}, {2, 5, {}, {2, 3, 4}}, {3, 3, {}, {}}};
+  for (const Case& c : cases) {
+    Duel d(c.p, c.e);
+    std::vector<engine::Ref<CrowdAgent>> players = d.player->SpawnedAgents(), enemies = d.enemy->SpawnedAgents();
+    d.level->OnEndPhaseEnter();
+    d.w.StepSeconds(3);
+    std::vector<int> alivePlayers, aliveEnemies;
+    for (size_t i = 0; i < players.size(); ++i)
+      for (auto& a : d.player->SpawnedAgents())
+        if (a.get() == players[i].get()) alivePlayers.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < enemies.size(); ++i)
+      for (auto& a : d.enemy->SpawnedAgents())
+        if (a.get() == enemies[i].get()) aliveEnemies.push_back(static_cast<int>(i));
+    EXPECT_EQ(alivePlayers, c.playerSurvivors) << c.p << " vs " << c.e;
+    EXPECT_EQ(aliveEnemies, c.enemySurvivors) << c.p << " vs " << c.e;
+    EXPECT_EQ(d.w.counters.playerLost > 0, c.playerSurvivors.empty());
+    EXPECT_EQ(d.w.counters.enemyLost > 0, c.enemySurvivors.empty());
+  }
+}
+
+TEST(Level, ASecondHitOnAnEmptyCrowdRaisesItsLossAgain) {
+  Duel d(3, 2, /*lateThird=*/true);  // players 0 and 2 both aim at enemy 0; player 2's shot lands last
+  d.level->OnEndPhaseEnter();
+  d.w.StepSeconds(3);
+  EXPECT_EQ(d.w.counters.enemyLost, 2);
+  EXPECT_EQ(d.w.counters.playerLost, 0);
+}
+
+TEST(Level, AimingAfterOneSecondAndTheFirstAimedShotsHalfASecondLater) {
+  Duel d(2, 2);
+  auto* controller = d.w.engine().assets().Create<engine::AnimatorController>("MemberController");
+  auto* pose = d.w.engine().assets().Create<engine::AnimationClip>("Pose");
+  pose->length = 1;
+  controller->parameters = {{"Running", engine::AnimatorParameterType::Bool},
+                            {"Shoot", engine::AnimatorParameterType::Trigger},
+                            {"Dance", engine::AnimatorParameterType::Trigger}};
+  controller->states = {{"Idle", pose}, {"Aim", pose}};
+  engine::AnimatorTransition toAim;
+  toAim.from = "Any";
+  toAim.to = "Aim";
+  toAim.conditions.push_back({"Shoot", engine::ConditionMode::True});
+  controller->transitions = {toAim};
+  ASSERT_TRUE(controller->Resolve().empty());
+  CrowdAgent* member = d.player->SpawnedAgents()[0].get();
+  auto* animator = member->gameObject().AddComponent<engine::Animator>();
+  animator->controller = controller;
+  member->animator.Reset(animator);
+
+  const double start = d.w.now();
+  d.level->OnEndPhaseEnter();
+  double aimedAt = -1, firedAt = -1;
+  while (d.w.now() - start < 2 && firedAt < 0) {
+    d.w.Step();
+    if (aimedAt < 0 && animator->IsInState("Aim")) aimedAt = d.w.now() - start;
+    if (firedAt < 0 && member->TargetAgent()) firedAt = d.w.now() - start;
+  }
+  const double frame = d.w.world().dt() + 1e-6;
+  EXPECT_NEAR(aimedAt, 1.0, frame);
+  EXPECT_NEAR(firedAt, 1.5, frame);
+}

@@ -1,0 +1,156 @@
+// Bullets, multiplier gates and destructible walls on the track.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/TextLabel.h"
+#include "engine/services/Haptics.h"
+#include "tests/game/combat/CombatWorld.h"
+
+using combat_test::CombatWorld;
+using engine::Vector3;
+
+namespace {
+
+// Every bullet out of the pool.
+std::vector<Bullet*> Flying(CombatWorld& w) {
+  std::vector<Bullet*> out;
+  for (auto& child : w.bulletPool->gameObject().children())
+    if (child->activeSelf())
+      if (auto* b = child->GetComponent<Bullet>()) out.push_back(b);
+  return out;
+}
+
+// One bullet fired along +z from `at`.
+Bullet* Fire(CombatWorld& w, const Vector3& at) {
+  engine::SceneObject* o = w.bulletPool->Spawn(at, engine::math::Identity(), &w.bulletPool->gameObject());
+  return o ? o->GetComponent<Bullet>() : nullptr;
+}
+
+}  // namespace
+
+TEST(Multiplier, TheCrowdMultipliesAndSwitchesTheTwinOff) {
+  struct Case {
+    int amount, members, expected;
+  };
+  for (const Case c : {Case{3, 5, 15}, Case{1, 5, 5}, Case{0, 5, 5}}) {
+    CombatWorld w;
+    Crowd* crowd = w.MakeCrowd(c.members);
+    Multiplier* gate = w.MakeGate(c.amount, {0, 1, 2});
+    Multiplier* twin = w.MakeGate(2, {3, 1, 2});
+    gate->multiplierToDisable.Reset(twin);
+    crowd->OnInGameEnter();
+    w.StepSeconds(1);
+    EXPECT_EQ(crowd->SpawnedAgents().size(), static_cast<size_t>(c.expected)) << "x" << c.amount;
+    EXPECT_FALSE(twin->isOn());
+    EXPECT_TRUE(gate->isOn());
+  }
+}
+
+TEST(Multiplier, CopiesBulletsButNotCopiesYoungerThanATenthOfASecond) {
+  CombatWorld w;
+  w.MakePools();
+  Multiplier* gate = w.MakeGate(3, {0, 1, 5});
+  Multiplier* second = w.MakeGate(2, {0, 1, 6});  // 1 unit on: copies reach it after 1/30 s
+  (void)gate;
+  (void)second;
+  Bullet* source = Fire(w, {0, 1, 0});
+  w.StepSeconds(0.9);
+  // x3 gives the source two copies; at x2 only the source is copied (the copies are too young).
+  EXPECT_EQ(Flying(w).size(), 4u);
+  for (Bullet* b : Flying(w)) {
+    if (b == source) continue;
+    const Vector3 p = b->transform().position();
+    EXPECT_LE(std::abs(p.x), 0.1f + 1e-4f);
+    EXPECT_GT(p.z, 6);
+    EXPECT_NEAR(b->transform().localScale().x, 1, 1e-3f);  // grown back to full size in 0.5 s
+  }
+}
+
+TEST(Multiplier, CopiesOfABulletFiredAtAnAngleFlyAlongTheTrack) {
+  CombatWorld w;
+  w.MakePools();
+  w.MakeGate(2, {0, 1, 3});
+  engine::SceneObject* o =
+      w.bulletPool->Spawn({0, 1, 0}, engine::math::FromEuler({0, 10, 0}), &w.bulletPool->gameObject());
+  Bullet* source = o->GetComponent<Bullet>();
+  w.StepSeconds(0.2);
+  ASSERT_EQ(Flying(w).size(), 2u);
+  Bullet* copy = Flying(w)[0] == source ? Flying(w)[1] : Flying(w)[0];
+  const engine::Vector3 before = copy->transform().position(), sourceBefore = source->transform().position();
+  w.StepSeconds(0.2);
+  const engine::Vector3 moved = copy->transform().position() - before;
+  EXPECT_NEAR(moved.x, 0, 1e-3f);  // the copy flies straight down the track
+  EXPECT_NEAR(moved.z, 0.2f * w.bulletSpeed, 0.6f);
+  EXPECT_GT(source->transform().position().x - sourceBefore.x, 0.5f);  // the source keeps its angle
+}
+
+TEST(DestructibleWall, CountsDownAndBreaksOnce) {
+  CombatWorld w;
+  w.MakePools();
+  DestructibleWall* wall = w.MakeWall(3, {0, 1, 5});
+  engine::TextLabel* label = wall->healthText.get();
+  auto& haptics = engine::Haptics::Of(w.engine());
+  const auto pulsesBefore = haptics.pulses();
+  std::vector<std::string> shown{label->text};
+  std::vector<engine::Ref<engine::SceneObject>> pieces;
+  for (auto& p : wall->fracturedWall->children()) pieces.emplace_back(p.get());
+  auto centre = [&] {
+    Vector3 sum{0, 0, 0};
+    for (auto& p : pieces) sum += p->transform().position();
+    return sum / static_cast<float>(pieces.size());
+  };
+  const Vector3 standing = centre();
+  for (int i = 0; i < 4; ++i) {
+    Fire(w, {0, 1, 2.f});
+    w.StepSeconds(0.2);
+    shown.push_back(label->text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "0", "0"}));  // the fourth finds no wall
+  EXPECT_TRUE(wall->broken());
+  EXPECT_FALSE(label->gameObject().activeSelf());
+  EXPECT_EQ(haptics.pulses() - pulsesBefore, 1u);
+  EXPECT_GT(wall->gameObject().GetComponent<engine::ImpulseSource>()->generated(), 0u);
+  w.StepSeconds(0.3);
+  for (auto& p : pieces) ASSERT_TRUE(p);
+  EXPECT_GT(centre().z, standing.z + 0.3f);  // flung forward
+  EXPECT_GT(centre().y, standing.y + 0.3f);  // and up
+  w.StepSeconds(0.5);
+  for (auto& p : pieces) EXPECT_LT(p->transform().localScale().x, 1.f) << "shrinking from 1 s";
+  w.StepSeconds(1.05);
+  for (auto& p : pieces) EXPECT_FALSE(p) << "pieces are gone 2 s after the break";
+}
+
+TEST(DestructibleWall, AMemberRunningIntoItDiesAndTakesAPoint) {
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(1);
+  DestructibleWall* wall = w.MakeWall(5, {0, 1, 3});
+  crowd->OnInGameEnter();
+  w.StepSeconds(1);
+  EXPECT_EQ(wall->currentHealth(), 4);
+  EXPECT_TRUE(crowd->SpawnedAgents().empty());
+}
+
+TEST(Bullet, BurstReturnsToThePoolAndBounceFallsAndShrinks) {
+  for (CollisionType kind : {CollisionType::DestroyAndFX, CollisionType::Bounce}) {
+    CombatWorld w;
+    w.bulletKind = kind;
+    w.MakePools();
+    w.MakeObstacle({0, 1, 3}, {4, 2, 1.2f});
+    Bullet* b = Fire(w, {0, 1, 0});
+    w.StepSeconds(0.3);
+    EXPECT_EQ(w.fxPool->spawnedCount(), 1);
+    if (kind == CollisionType::DestroyAndFX) {
+      EXPECT_TRUE(Flying(w).empty());
+      continue;
+    }
+    EXPECT_FALSE(b->flying());
+    const float y0 = b->transform().position().y;
+    w.StepSeconds(0.4);
+    EXPECT_LT(b->transform().position().y, y0);  // falls by gravity
+    EXPECT_LT(b->transform().position().z, 3);   // stays before the obstacle
+    w.StepSeconds(1);
+    EXPECT_NEAR(b->transform().localScale().x, 0, 1e-4f);  // shrunk away after delay + time
+    EXPECT_EQ(Flying(w).size(), 1u);                        // not returned to the pool
+  }
+}

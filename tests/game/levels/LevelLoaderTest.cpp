@@ -1,0 +1,89 @@
+// The level loader: replacing the level instance, moving the stored ID, the debug notifications.
+#include <gtest/gtest.h>
+
+#include "engine/store/SettingsStore.h"
+#include "game/combat/Level.h"
+#include "game/levels/DebugOptions.h"
+#include "game/levels/LevelLoader.h"
+#include "game/levels/LevelsBank.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+// One chapter of three levels, each a template whose root carries a Level.
+struct Loaders {
+  testing_support::TestWorld w;
+  LevelsBank* bank = w.engine().assets().Create<LevelsBank>("Levels");
+
+  Loaders() {
+    auto* chapter = w.engine().assets().Create<ChapterData>("Chapter");
+    for (const char* name : {"One", "Two", "Three"}) {
+      auto* level = w.engine().assets().Create<LevelData>(name);
+      level->isLooped = true;
+      level->levelTemplate = w.engine().templates().Add(std::make_unique<engine::CodeTemplate>(
+          std::string("Level") + name, [](engine::SceneObject& root) { root.AddComponent<Level>(); }));
+      chapter->subLevels.push_back(level);
+    }
+    bank->chapters.push_back(chapter);
+    w.engine().assets().EnableAll();
+  }
+  LevelLoader* MakeLoader() {
+    engine::SceneObject* o = w.engine().activeScene().CreateObject("Loader", nullptr, true);
+    auto* loader = o->AddComponent<LevelLoader>();
+    loader->levelsBank = bank;
+    w.engine().FinishConstruction(*o);
+    return loader;
+  }
+  int stored() { return engine::SettingsStore::Of(w.engine()).GetInt("CurrentLevelID", -99); }
+  // Names of the level instances under the loader that are not doomed.
+  std::vector<std::string> Live(LevelLoader* loader) {
+    std::vector<std::string> out;
+    for (auto& c : loader->gameObject().children())
+      if (!c->doomed()) out.push_back(c->name());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(LevelLoader, ReplacesTheLevelAndTheOldOneGoesAtTheEndOfTheFrame) {
+  Loaders l;
+  LevelLoader* loader = l.MakeLoader();
+  loader->LoadLevel();
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"});
+  loader->NextLevel();
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelTwo"});
+  EXPECT_EQ(loader->gameObject().children().size(), 2u) << "the old level is doomed, still present";
+  l.w.Step();
+  EXPECT_EQ(loader->gameObject().children().size(), 1u);
+  EXPECT_EQ(l.stored(), 1);
+}
+
+TEST(LevelLoader, MovesTheStoredIdByOne) {
+  Loaders l;
+  LevelLoader* loader = l.MakeLoader();
+  loader->PreviousLevel();
+  EXPECT_EQ(l.stored(), -1);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"}) << "-1 plays the first level";
+  loader->IncrementLevelID();
+  loader->IncrementLevelID();
+  EXPECT_EQ(l.stored(), 1);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"}) << "moving the ID loads nothing";
+  loader->LoadLevel(5);  // past the first pass: the looped levels, in order
+  EXPECT_EQ(l.stored(), 5);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelThree"});
+}
+
+TEST(LevelLoader, DebugNextLevelReachesEveryEnabledLoader) {
+  Loaders l;
+  LevelLoader* a = l.MakeLoader();
+  LevelLoader* b = l.MakeLoader();
+  DebugOptions::Instance().NextLevel();
+  EXPECT_EQ(l.stored(), 2) << "once per loader";
+  b->set_enabled(false);
+  DebugOptions::Instance().SetLevelID(0);
+  DebugOptions::Instance().LoadLevel();
+  EXPECT_EQ(l.stored(), 0);
+  EXPECT_EQ(l.Live(a), std::vector<std::string>{"LevelOne"});
+  EXPECT_EQ(l.Live(b), std::vector<std::string>{"LevelThree"}) << "a disabled loader hears nothing";
+}
