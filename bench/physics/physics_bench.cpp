@@ -143,8 +143,8 @@ void CrowdPhysics(benchmark::State& state, const engine::PhysicsSettings& settin
 void BM_CrowdPhysics(benchmark::State& state) { CrowdPhysics(state, {}); }
 
 // Variants: 0 defaults, 1 sweep-and-prune broadphase, 2 four solver iterations, 3 no sleeping,
-// 4 no look-ahead of tree volumes, 5 three steps of look-ahead, 6 pairs found once per step,
-// 7 four solver iterations and three steps of look-ahead.
+// 4 no look-ahead of tree volumes, 5 one step of look-ahead, 6 pairs found once per step,
+// 7 six steps of look-ahead.
 void BM_CrowdPhysicsVariant(benchmark::State& state) {
   engine::PhysicsSettings s;
   switch (state.range(2)) {
@@ -152,9 +152,9 @@ void BM_CrowdPhysicsVariant(benchmark::State& state) {
     case 2: s.solverIterations = 4; break;
     case 3: s.allowSleeping = false; break;
     case 4: s.velocityPrediction = 0; break;
-    case 5: s.velocityPrediction = 3; break;
+    case 5: s.velocityPrediction = 1; break;
     case 6: s.deferredCollide = true; break;
-    case 7: s.solverIterations = 4; s.velocityPrediction = 3; break;
+    case 7: s.velocityPrediction = 6; break;
     default: break;
   }
   CrowdPhysics(state, s);

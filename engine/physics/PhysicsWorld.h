@@ -40,7 +40,7 @@ struct PhysicsSettings {
   Broadphase broadphase = Broadphase::Dbvt;
   // Dbvt: how many steps of its last motion a moving box's tree volume looks ahead (fewer tree
   // updates, more candidate pairs).
-  float velocityPrediction = 1.f;
+  float velocityPrediction = 3.f;
   float worldBounds = 2000.f;  // AxisSweep: half size of the swept cube
   int maxObjects = 1 << 16;    // AxisSweep: Bullet objects it can hold
   bool deferredCollide = false;  // Dbvt: find new pairs once per step rather than per moved box
