@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "bench/tween/AllocationCounter.h"
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
