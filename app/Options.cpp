@@ -17,6 +17,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_option("--screenshot", out.screenshot,
                  "Save the last frame as a PNG file and exit (after --frames N frames; default 1)");
   cli.add_flag("--demo", out.demo, "Start in the renderer's test scene (ground, crowd, gates, wall, effects)");
+  cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
   cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
   auto* check = cli.add_option("--check-content", out.contentDir,
                                "Check every scene, template and asset of a content folder, report every problem, "

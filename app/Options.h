@@ -12,6 +12,7 @@ struct AppOptions {
   std::string dataDir;             // save folder; default: SDL's per-user folder
   int windowWidth = 540, windowHeight = 960;
   std::string screenshot;          // save the last frame drawn as a PNG here
+  std::string scene;               // a scene of the build list to start in
   std::string contentDir;          // default: the content folder next to the executable
   bool checkContent = false;       // validate the content and exit
   bool demo = false;               // start in the renderer's test scene in place of the game

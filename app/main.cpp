@@ -16,6 +16,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/render/Demo.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/UiOverlay.h"
 #include "engine/render/Window.h"
 #include "engine/store/SettingsStore.h"
 
@@ -122,6 +123,7 @@ int Run(const AppOptions& opt) {
   if (window) {
     engine.input().SetSource(std::make_unique<engine::SdlInput>(window->sdl()));
     renderer = &engine.Emplace<engine::Renderer>(engine, *window);
+    engine::ui::DrawInterfaceInOverlay(engine);
   }
   engine::TypeRegistry& types = engine.Emplace<engine::TypeRegistry>();
   RegisterGameTypes(types);
@@ -135,6 +137,13 @@ int Run(const AppOptions& opt) {
   if (opt.demo) {
     engine.SetBuildList({{"Demo", engine::BuildRenderDemo}});
     engine.LoadScene(0);
+  } else if (!opt.scene.empty()) {
+    const int index = engine.FindScene(opt.scene);
+    if (index < 0) {
+      std::fprintf(stderr, "throng: no scene \"%s\" in the content's build list\n", opt.scene.c_str());
+      return 2;
+    }
+    engine.LoadScene(index);
   } else {
     engine.LoadScene(content->startScene());
   }

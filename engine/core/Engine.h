@@ -91,6 +91,12 @@ class Engine {
   // Scenes.
   void SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
   int sceneCount() const { return static_cast<int>(buildList_.size()); }
+  // The build index of a scene by name, or -1.
+  int FindScene(std::string_view name) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+      if (buildList_[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
   Scene& activeScene() { return *activeScene_; }
   Scene& persistentScene() { return *persistentScene_; }
   // Loads a scene by build index at the end of this frame (now, when no frame is running). An

@@ -17,6 +17,7 @@
 #include "game/framework/DataListeners.h"
 #include "game/framework/ScriptableData.h"
 #include "game/framework/Service.h"
+#include "game/framework/StartEvent.h"
 #include "game/framework/StateMachineRunner.h"
 
 namespace {
@@ -379,6 +380,7 @@ void RegisterStateMachine(TypeRegistry& r) {
 }  // namespace
 
 void RegisterFrameworkTypes(TypeRegistry& types) {
+  types.Component<StartEvent>("StartEvent").Field("onStart", &StartEvent::onStart);
   RegisterBankAssets(types);
   RegisterBankListeners(types);
   RegisterStateMachine(types);
