@@ -17,6 +17,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_option("--screenshot", out.screenshot,
                  "Save the last frame as a PNG file and exit (after --frames N frames; default 1)");
   cli.add_flag("--demo", out.demo, "Start in the renderer's test scene (ground, crowd, gates, wall, effects)");
+  cli.add_flag("--autoplay", out.autoplay,
+               "Let the autopilot play: it taps the buttons and steers toward the better gate ahead");
+  cli.add_option("--levels", out.levels, "With --autoplay: stop after this many levels and print a summary")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
   cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
   auto* check = cli.add_option("--check-content", out.contentDir,
@@ -35,6 +39,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     return 2;
   }
   out.checkContent = check->count() > 0;
+  if (out.levels > 0 && !out.autoplay) {
+    std::fprintf(stderr, "throng: --levels counts the autopilot's levels; add --autoplay\n");
+    return 2;
+  }
   if (!window.empty()) {
     int w = 0, h = 0;
     char x = 0;

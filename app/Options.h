@@ -12,6 +12,8 @@ struct AppOptions {
   std::string dataDir;             // save folder; default: SDL's per-user folder
   int windowWidth = 540, windowHeight = 960;
   std::string screenshot;          // save the last frame drawn as a PNG here
+  bool autoplay = false;           // the autopilot plays
+  int levels = 0;                  // with autoplay: levels to play (0: until the frames run out)
   std::string scene;               // a scene of the build list to start in
   std::string contentDir;          // default: the content folder next to the executable
   bool checkContent = false;       // validate the content and exit

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/Autopilot.h"
 #include "app/GameTypes.h"
 #include "app/Options.h"
 #include "engine/content/Content.h"
@@ -93,7 +94,7 @@ int CheckContent(const AppOptions& opt) {
   return 1;
 }
 
-int Run(const AppOptions& opt) {
+int Run(AppOptions opt) {
   int exitCode = 0;
   auto store = OpenStore(opt, exitCode);
   if (!store) return exitCode;
@@ -124,6 +125,14 @@ int Run(const AppOptions& opt) {
     engine.input().SetSource(std::make_unique<engine::SdlInput>(window->sdl()));
     renderer = &engine.Emplace<engine::Renderer>(engine, *window);
     engine::ui::DrawInterfaceInOverlay(engine);
+  }
+  std::unique_ptr<Autopilot> autopilot;
+  if (opt.autoplay) {
+    // The autopilot's finger replaces the player's; a window still shows the game.
+    auto pointer = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
+    autopilot = std::make_unique<Autopilot>(engine, *pointer, stdout);
+    engine.input().SetSource(std::move(pointer));
+    if (!opt.fixedDt && opt.headless) opt.fixedDt = 1.f / 60;
   }
   engine::TypeRegistry& types = engine.Emplace<engine::TypeRegistry>();
   RegisterGameTypes(types);
@@ -160,6 +169,10 @@ int Run(const AppOptions& opt) {
       last = now;
     }
     if (renderer && !opt.screenshot.empty() && frame == opt.frames - 1) renderer->CaptureNextFrame();
+    if (autopilot) {
+      if (opt.levels > 0 && autopilot->Done(opt.levels)) break;
+      autopilot->BeforeFrame();
+    }
     engine.Tick(dt);
     if (engine.quitRequested()) break;
     // Frame pacing: the headless run with a fixed step goes as fast as it can.
@@ -169,6 +182,7 @@ int Run(const AppOptions& opt) {
       std::this_thread::sleep_until(target);
     }
   }
+  if (autopilot) autopilot->PrintSummary();
   if (!opt.screenshot.empty()) {
     std::string error;
     if (!renderer || !renderer->hasCapture()) {

@@ -134,7 +134,9 @@ void Engine::RunList(HookList list) {
   const size_t n = l.items.size();  // components registered during the loop wait for the next one
   for (size_t i = 0; i < n; ++i) {
     Component* c = l.items[i];
-    if (!c) continue;
+    // A component destroyed earlier in the frame, or on a destroyed object, gets no more frame
+    // calls: it stays readable until the end of the frame, but acts no more.
+    if (!c || c->doomed() || c->gameObject().doomed()) continue;
     switch (list) {
       case HookList::Update: c->hooks_->update(c); break;
       case HookList::FixedUpdate: c->hooks_->fixedUpdate(c); break;

@@ -73,7 +73,7 @@ TEST(Lifecycle, OrderOverAWholeLife) {
   w.engine().Destroy(&p->gameObject());
   EXPECT_TRUE(rec.entries().empty()) << "destruction waits for the end of the frame";
   w.Step();
-  EXPECT_EQ(rec.entries(), (std::vector<std::string>{"a:Fixed", "a:Update", "a:Late", "a:Disable", "a:Destroy"}));
+  EXPECT_EQ(rec.entries(), (std::vector<std::string>{"a:Disable", "a:Destroy"})) << "and it acts no more";
 }
 
 TEST(Lifecycle, ParentsBeforeChildrenAndInactiveWaits) {
@@ -167,7 +167,8 @@ TEST(Lifecycle, ChangesFromInsideCallsAreSafe) {
   ASSERT_NE(spawned, nullptr);
   EXPECT_EQ(rec.Count("new:Start"), 1u);
   EXPECT_EQ(rec.Count("new:Update"), 4u) << "created in frame 1: updates from frame 2 on";
-  EXPECT_EQ(rec.Count("b:Update"), 2u) << "still called in the frame it was destroyed";
+  EXPECT_EQ(rec.Count("b:Update"), 1u) << "no frame calls once destroyed, not even later in that frame";
+  EXPECT_EQ(rec.Count("b:Late"), 1u);
   EXPECT_EQ(rec.Count("b:Destroy"), 1u);
   EXPECT_EQ(rec.Count("c:Update"), 2u);
   EXPECT_EQ(rec.Count("d:Update"), 5u);
@@ -206,7 +207,7 @@ TEST(Lifecycle, ComponentDestroyedAloneLeavesItsObject) {
   w.Step();
   EXPECT_EQ(o.GetComponent<Probe>(), nullptr);
   EXPECT_EQ(rec.Count("p:Destroy"), 1u);
-  EXPECT_EQ(rec.Count("p:Update"), 1u);
+  EXPECT_EQ(rec.Count("p:Update"), 0u);
 }
 
 TEST(Lifecycle, ConstructionHoldsCallsUntilFinished) {

@@ -1,0 +1,185 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/CrowdAgent.h"
+#include "game/combat/Gates.h"
+#include "game/combat/Level.h"
+#include "game/combat/References.h"
+#include "game/framework/StateMachineDescription.h"
+#include "game/framework/StateMachineRunner.h"
+#include "game/levels/LevelsBank.h"
+
+namespace {
+
+template <typename T>
+void FindAll(engine::Engine& engine, std::vector<T*>& out) {
+  out.clear();
+  for (auto& root : engine.activeScene().roots()) root->GetComponentsInChildren(out);
+}
+
+Crowd* CrowdIn(engine::Engine& engine, const char* reference) {
+  auto* ref = engine.assets().Find<CrowdReference>(reference);
+  return ref ? ref->crowd.get() : nullptr;
+}
+
+}  // namespace
+
+Autopilot::Autopilot(engine::Engine& engine, engine::ScriptedInput& pointer, std::FILE* out)
+    : engine_(engine), pointer_(pointer), out_(out) {}
+
+std::string Autopilot::Phase() const {
+  auto* flow = engine_.assets().Find<StateMachineDescription>("GameFlow");
+  StateMachineRunner* runner = flow ? flow->Runner() : nullptr;
+  IStateBehaviour* state = runner ? runner->CurrentState() : nullptr;
+  return state ? state->Name() : "";
+}
+
+// A tap is a press on one frame and a release on the next, at the button's centre.
+bool Autopilot::TapButton(const char* path) {
+  if (tapping_) {
+    pointer_.Release();
+    tapping_ = false;
+    tapCooldown_ = 30;
+    return true;
+  }
+  if (tapCooldown_ > 0) {
+    --tapCooldown_;
+    return false;
+  }
+  engine::SceneObject* button = engine_.activeScene().Find(path);
+  if (!button || !button->activeInHierarchy()) return false;
+  auto* rect = button->GetComponent<engine::ui::RectTransform>();
+  if (!rect) return false;
+  const engine::ui::Rect r = rect->screenRect();
+  pointer_.Press(r.center());
+  tapping_ = true;
+  return false;
+}
+
+void Autopilot::StartLevel() {
+  current_ = {};
+  if (auto* bank = engine_.assets().Find<LevelsBank>("Levels")) {
+    current_.levelId = bank->CurrentLevelID();
+    current_.chapter = bank->CurrentChapterID() + 1;
+    current_.subLevel = bank->CurrentSubLevelID() + 1;
+  }
+  levelStart_ = engine_.time().time;
+  wallStart_ = std::chrono::steady_clock::now();
+}
+
+void Autopilot::Finish(const std::string& outcome) {
+  current_.outcome = outcome;
+  current_.gameSeconds = engine_.time().time - levelStart_;
+  current_.wallMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart_).count();
+  std::fprintf(out_, "level %d (chapter %d, sub-level %d): %s, %d members at the duel vs %d enemies, %.1f s of game, %.0f ms\n",
+               current_.levelId, current_.chapter, current_.subLevel, outcome.c_str(), current_.membersAtDuel,
+               current_.enemiesAtDuel, current_.gameSeconds, current_.wallMs);
+  std::fflush(out_);
+  ++finished_;
+  wins_ += outcome == "win";
+  fails_ += outcome == "fail";
+  timeouts_ += outcome == "timeout";
+  totalGameSeconds_ += current_.gameSeconds;
+  totalWallMs_ += current_.wallMs;
+}
+
+void Autopilot::PrintSummary() const {
+  std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms\n", finished_, wins_, fails_,
+               timeouts_, totalGameSeconds_, totalWallMs_);
+}
+
+void Autopilot::BeforeFrame() {
+  const std::string phase = Phase();
+  if (phase != lastPhase_) {
+    if (phase == "InGame") StartLevel();
+    if (lastPhase_ == "InGame" && (phase == "Win" || phase == "Fail")) Finish(phase == "Win" ? "win" : "fail");
+    if (dragging_) pointer_.Release();
+    dragging_ = tapping_ = false;
+    tapCooldown_ = 40;  // let the panel fade in
+    lastPhase_ = phase;
+  }
+  if (phase == "Menu") {
+    TapButton("HUD/MenuPanel/Play");
+  } else if (phase == "Win") {
+    TapButton("HUD/WinPanel/Next");
+  } else if (phase == "Fail") {
+    TapButton("HUD/FailPanel/Retry");
+  } else if (phase == "InGame") {
+    if (engine_.time().time - levelStart_ > timeoutSeconds) {
+      Finish("timeout");
+      engine_.ReloadActiveScene();
+      lastPhase_.clear();
+      return;
+    }
+    Crowd* crowd = CrowdIn(engine_, "PlayerCrowd");
+    if (crowd && crowd->Active()) {
+      Steer(*crowd);
+    } else if (dragging_) {
+      pointer_.Release();
+      dragging_ = false;
+    }
+    std::vector<Level*> levels;
+    FindAll(engine_, levels);
+    Crowd* enemies = CrowdIn(engine_, "EnemyCrowd");
+    if (current_.membersAtDuel < 0 && !levels.empty() && levels[0]->endPhaseStarted() && crowd && enemies) {
+      current_.membersAtDuel = static_cast<int>(crowd->SpawnedAgents().size());
+      current_.enemiesAtDuel = static_cast<int>(enemies->SpawnedAgents().size());
+    }
+  }
+}
+
+// Aims at the better gate of the next pair still ahead, sidesteps obstacles in the path, and
+// otherwise heads for the middle; drags the finger by what that takes this frame.
+void Autopilot::Steer(Crowd& crowd) {
+  const engine::Vector3 at = crowd.transform().position();
+  float targetX = 0;
+  std::vector<Multiplier*> gates;
+  FindAll(engine_, gates);
+  float nextPairZ = std::numeric_limits<float>::max();
+  int best = std::numeric_limits<int>::min();
+  for (Multiplier* g : gates) {
+    const engine::Vector3 p = g->transform().position();
+    if (!g->isOn() || p.z < at.z + 0.5f) continue;
+    if (p.z < nextPairZ - 1) nextPairZ = p.z, best = std::numeric_limits<int>::min();
+    if (std::abs(p.z - nextPairZ) <= 1 && g->multiplyAmount > best) best = g->multiplyAmount, targetX = p.x;
+  }
+  std::vector<Obstacle*> obstacles;
+  FindAll(engine_, obstacles);
+  for (Obstacle* o : obstacles) {
+    const engine::Vector3 p = o->transform().position();
+    if (p.z < at.z - 1 || p.z > at.z + 14 || p.z > nextPairZ) continue;
+    if (std::abs(p.x - targetX) < 2.2f) targetX = p.x > 0 ? p.x - 3.f : p.x + 3.f;
+  }
+  targetX = std::clamp(targetX, -crowd.xLimit, crowd.xLimit);
+
+  const engine::Input& input = engine_.input();
+  const float width = static_cast<float>(input.screenWidth());
+  const float dt = engine_.time().deltaTime > 0 ? engine_.time().deltaTime : 1.f / 60;
+  // The crowd moves by (finger motion in screen widths) x sensitivity x frame time.
+  const float want = targetX - at.x;
+  float dx = want / std::max(crowd.sensitivity * dt, 1e-3f) * width;
+  dx = std::clamp(dx, -width * 0.04f, width * 0.04f);  // a finger's speed
+  if (!dragging_ || finger_.x + dx < width * 0.05f || finger_.x + dx > width * 0.95f) {
+    // Lift and put the finger down again in the middle of the screen.
+    if (dragging_) {
+      pointer_.Release();
+      dragging_ = false;
+      return;
+    }
+    finger_ = {width * 0.5f, static_cast<float>(input.screenHeight()) * 0.3f};
+    pointer_.Press(finger_);
+    dragging_ = true;
+    return;
+  }
+  finger_.x += dx;
+  pointer_.MoveTo(finger_);
+}
