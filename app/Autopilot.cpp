@@ -150,7 +150,8 @@ void Autopilot::Steer(Crowd& crowd) {
     const engine::Vector3 p = g->transform().position();
     if (!g->isOn() || p.z < at.z + 0.5f) continue;
     if (p.z < nextPairZ - 1) nextPairZ = p.z, best = std::numeric_limits<int>::min();
-    if (std::abs(p.z - nextPairZ) <= 1 && g->multiplyAmount > best) best = g->multiplyAmount, targetX = p.x;
+    const int score = takeWorstGates ? -g->multiplyAmount : g->multiplyAmount;
+    if (std::abs(p.z - nextPairZ) <= 1 && score > best) best = score, targetX = p.x;
   }
   std::vector<Obstacle*> obstacles;
   FindAll(engine_, obstacles);

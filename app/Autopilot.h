@@ -30,11 +30,13 @@ class Autopilot {
 
   // Steers for the coming frame; call before each engine tick.
   void BeforeFrame();
-  // True once `levels` levels have ended (won, lost or timed out).
-  bool Done(int levels) const { return finished_ >= levels; }
+  // True once `levels` levels have ended (won, lost or timed out) and the game is back in its
+  // menu, so the button after the last level ("Next" or "Retry") has been tapped.
+  bool Done(int levels) const { return finished_ >= levels && lastPhase_ == "Menu"; }
   void PrintSummary() const;
 
-  double timeoutSeconds = 180;  // a level that takes longer is abandoned (by a reload)
+  double timeoutSeconds = 180;
+  bool takeWorstGates = false;  // a bad route, to see the game lost  // a level that takes longer is abandoned (by a reload)
 
  private:
   std::string Phase() const;

@@ -19,6 +19,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--demo", out.demo, "Start in the renderer's test scene (ground, crowd, gates, wall, effects)");
   cli.add_flag("--autoplay", out.autoplay,
                "Let the autopilot play: it taps the buttons and steers toward the better gate ahead");
+  cli.add_flag("--autoplay-worst", out.autoplayWorst, "With --autoplay: take the worse gate of every pair (to see a loss)");
   cli.add_option("--levels", out.levels, "With --autoplay: stop after this many levels and print a summary")
       ->check(CLI::PositiveNumber);
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
@@ -39,8 +40,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     return 2;
   }
   out.checkContent = check->count() > 0;
-  if (out.levels > 0 && !out.autoplay) {
-    std::fprintf(stderr, "throng: --levels counts the autopilot's levels; add --autoplay\n");
+  if ((out.levels > 0 || out.autoplayWorst) && !out.autoplay) {
+    std::fprintf(stderr, "throng: --levels and --autoplay-worst steer the autopilot; add --autoplay\n");
     return 2;
   }
   if (!window.empty()) {

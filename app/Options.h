@@ -13,6 +13,7 @@ struct AppOptions {
   int windowWidth = 540, windowHeight = 960;
   std::string screenshot;          // save the last frame drawn as a PNG here
   bool autoplay = false;           // the autopilot plays
+  bool autoplayWorst = false;      // the autopilot takes the worse gates
   int levels = 0;                  // with autoplay: levels to play (0: until the frames run out)
   std::string scene;               // a scene of the build list to start in
   std::string contentDir;          // default: the content folder next to the executable

@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/Demo.h"
+#include "engine/services/Haptics.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiOverlay.h"
 #include "engine/render/Window.h"
@@ -131,6 +132,9 @@ int Run(AppOptions opt) {
     // The autopilot's finger replaces the player's; a window still shows the game.
     auto pointer = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
     autopilot = std::make_unique<Autopilot>(engine, *pointer, stdout);
+    autopilot->takeWorstGates = opt.autoplayWorst;
+    // One line per level: the desktop's logged pulses would drown it.
+    if (auto* haptics = dynamic_cast<engine::DesktopHaptics*>(&engine::Haptics::Of(engine))) haptics->logPulses = false;
     engine.input().SetSource(std::move(pointer));
     if (!opt.fixedDt && opt.headless) opt.fixedDt = 1.f / 60;
   }

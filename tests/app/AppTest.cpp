@@ -93,3 +93,26 @@ TEST(App, ScreenshotOfTheDemoSceneDrawnOffscreen) {
   in.read(magic, 8);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "a PNG file at " << png;
 }
+
+// The game played by the autopilot from a fresh save: the first level is won, the level reached
+// survives a restart with the same save folder, and the worse gates lose.
+TEST(App, AutopilotWinsTheFirstLevelAndTheLevelSurvivesARestart) {
+  const std::string data = THRONG_BUILD_DIR "/app-test-autoplay";
+  std::system(("rm -rf " + data).c_str());
+  const RunResult first = Throng("--headless --autoplay --levels 1 --seed 1 --data-dir " + data);
+  EXPECT_EQ(first.code, 0) << first.output;
+  EXPECT_NE(first.output.find("level 0 (chapter 1, sub-level 1): win"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("1 levels: 1 won"), std::string::npos) << first.output;
+  // "Next" was tapped: the next start plays the second level.
+  const RunResult second = Throng("--headless --autoplay --levels 1 --seed 1 --data-dir " + data);
+  EXPECT_NE(second.output.find("level 1 (chapter 1, sub-level 2): win"), std::string::npos) << second.output;
+}
+
+TEST(App, TheWorseGatesLoseTheFirstLevelAndRetryPlaysItAgain) {
+  const std::string data = THRONG_BUILD_DIR "/app-test-autoplay-worst";
+  std::system(("rm -rf " + data).c_str());
+  const RunResult r = Throng("--headless --autoplay --autoplay-worst --levels 2 --seed 1 --data-dir " + data);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("level 0 (chapter 1, sub-level 1): fail"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("2 levels: 0 won, 2 lost"), std::string::npos) << "Retry replays level 0\n" << r.output;
+}
