@@ -169,14 +169,15 @@ void Autopilot::Steer(Crowd& crowd) {
   const float want = targetX - at.x;
   float dx = want / std::max(crowd.sensitivity * dt, 1e-3f) * width;
   dx = std::clamp(dx, -width * 0.04f, width * 0.04f);  // a finger's speed
-  if (!dragging_ || finger_.x + dx < width * 0.05f || finger_.x + dx > width * 0.95f) {
+  // A press the interface took steers nothing: lift and press again.
+  if (!dragging_ || input.pointerClaimed() || finger_.x + dx < width * 0.05f || finger_.x + dx > width * 0.95f) {
     // Lift and put the finger down again in the middle of the screen.
     if (dragging_) {
       pointer_.Release();
       dragging_ = false;
       return;
     }
-    finger_ = {width * 0.5f, static_cast<float>(input.screenHeight()) * 0.3f};
+    finger_ = {width * 0.5f, static_cast<float>(input.screenHeight()) * 0.12f};  // below the buttons
     pointer_.Press(finger_);
     dragging_ = true;
     return;
