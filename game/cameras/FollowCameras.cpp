@@ -1,10 +1,9 @@
 #include "game/cameras/FollowCameras.h"
 
-#include "game/cameras/MixingCameraController.h"
-
 #include <algorithm>
 
 #include "engine/content/TypeRegistry.h"
+#include "game/cameras/MixingCameraController.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/References.h"
 

@@ -4,6 +4,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "game/framework/ScriptableEvent.h"
 #include "game/framework/StateMachineRunner.h"
 
@@ -32,7 +33,7 @@ float TransitionScreen::PlayClip(const std::string& clip) {
 // TransitionScreenManager
 
 void TransitionScreenManager::OnCreate() {
-  canvas.Reset(gameObject().GetComponent<OverlayCanvas>());
+  canvas.Reset(gameObject().GetComponent<engine::ui::Canvas>());
   if (canvas) canvas->set_enabled(false);
   if (!transitionScreen) transitionScreen.Reset(gameObject().GetComponentInChildren<TransitionScreen>());
   if (transitionScreen)
@@ -90,7 +91,6 @@ engine::Routine TransitionScreenManager::Sequence(std::function<void()> change) 
 }
 
 void RegisterTransitionScreenTypes(engine::TypeRegistry& r) {
-  r.Component<OverlayCanvas>("OverlayCanvas");
   r.Component<TransitionScreen>("TransitionScreen")
       .Field("inAnimClip", &TransitionScreen::inAnimClip)
       .Field("outAnimClip", &TransitionScreen::outAnimClip)

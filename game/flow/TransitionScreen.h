@@ -16,6 +16,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 
+namespace engine::ui {
+class Canvas;
+}
+
 namespace engine {
 class ClipPlayer;
 class DataAsset;
@@ -25,10 +29,6 @@ class TypeRegistry;
 class ScriptableEvent;
 class State;
 class StateMachineDescription;
-
-// Stands in for the interface kit's canvas until the kit lands: the component's enabled switch
-// says whether the overlay's interface layer is drawn at all. Swap it for the kit's canvas.
-class OverlayCanvas : public engine::Component {};
 
 // The overlay: a scene object with a clip player holding the two clips.
 class TransitionScreen : public engine::Component {
@@ -52,7 +52,7 @@ class TransitionScreenManager : public engine::Component {
  public:
   StateMachineDescription* stateMachine = nullptr;
   engine::Ref<TransitionScreen> transitionScreen;  // when unset, the first one on this object or below
-  engine::Ref<OverlayCanvas> canvas;               // the one on this object, taken at creation
+  engine::Ref<engine::ui::Canvas> canvas;          // the one on this object, taken at creation
 
   void TriggerTransition();
   // Calls `optionalFunction` (when given) while covered.

@@ -6,6 +6,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
+#include "engine/ui/Canvas.h"
 #include "game/flow/TransitionScreen.h"
 #include "game/framework/StateMachineRunner.h"
 #include "tests/support/TestWorld.h"
@@ -25,7 +26,7 @@ struct Screen {
   engine::SceneObject* root = nullptr;
   engine::SceneObject* overlay = nullptr;
   TransitionScreenManager* manager = nullptr;
-  OverlayCanvas* canvas = nullptr;
+  engine::ui::Canvas* canvas = nullptr;
   StateMachineDescription* flow = nullptr;
   State *menu = nullptr, *inGame = nullptr;
 
@@ -55,7 +56,7 @@ struct Screen {
     root = world.Create("Transition");
     root->SetActive(false);
     root->AddComponent<StateMachineManager>()->description = flow;
-    canvas = root->AddComponent<OverlayCanvas>();
+    canvas = root->AddComponent<engine::ui::Canvas>();
     manager = root->AddComponent<TransitionScreenManager>();
     manager->stateMachine = flow;
     overlay = world.Create("Overlay", root);
