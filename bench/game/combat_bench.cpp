@@ -1,6 +1,7 @@
-// A frame of crowd combat, headless (logic + physics): a running crowd of N members, each firing
-// every 0.25 s, its bullets in flight from bounded pools that hand out the oldest clone, and the
-// heap allocations per frame once the pools are warm.
+// A frame of crowd combat, headless (logic + physics): a crowd of N members standing in its blob,
+// each firing every 0.25 s; a row of x2 gates copies every bullet, and a row of walls that never
+// break takes the hits (each hit bursts the bullet back to its pool and spawns an impact effect).
+// Reported: the frame's time and the heap allocations per frame once the pools are warm.
 #include <benchmark/benchmark.h>
 
 #include "bench/support/AllocationCounter.h"
@@ -12,10 +13,12 @@ namespace {
 void BM_CombatFrame(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
   combat_test::CombatWorld w;
-  w.crowdSpeed = 5;
+  w.crowdSpeed = 0;
   w.xLimit = 1000;  // wide enough for any blob
-  // About 1.5 s of flight for every member's bullets before the oldest is taken back.
-  w.MakePools(members * 6 + 16);
+  // Bullets live about 1.4 s (to the walls and back into the pool): 4 shots a second, doubled.
+  w.MakePools(members * 12 + 32);
+  for (float x = -15; x <= 15; x += 2) w.MakeGate(2, {x, 1, 8});
+  for (float x = -18; x <= 18; x += 6) w.MakeWall(1 << 30, {x, 1, 30});
   Crowd* crowd = w.MakeCrowd(members);
   crowd->OnInGameEnter();
   w.StepSeconds(3);  // the blob settles, the pools fill and start recycling

@@ -103,13 +103,20 @@ void ObjectPool::FreeRecord(int index) {
   --clones_;
 }
 
-void ObjectPool::PurgeDestroyed() {
+// A full pool asks on every spawn: the whole list is walked at most once a frame, and otherwise
+// only its oldest end, so that the oldest clone taken back is never a destroyed one.
+void ObjectPool::PurgeDestroyed(bool wholeList) {
+  const std::uint64_t frame = engine().time().frameCount;
+  if (frame != purgedFrame_) wholeList = true;
+  if (wholeList) purgedFrame_ = frame;
   for (int i = oldest_; i >= 0;) {
     const int next = records_[static_cast<size_t>(i)].next;
     if (Gone(records_[static_cast<size_t>(i)].object)) {
       Unlink(i);
       --spawned_;
       FreeRecord(i);
+    } else if (!wholeList) {
+      break;
     }
     i = next;
   }
@@ -180,7 +187,7 @@ bool ObjectPool::Despawn(SceneObject& clone) {
 }
 
 void ObjectPool::DespawnAll() {
-  PurgeDestroyed();
+  PurgeDestroyed(/*wholeList=*/true);
   while (oldest_ >= 0) DespawnRecord(oldest_);
 }
 

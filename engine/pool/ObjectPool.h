@@ -13,6 +13,7 @@
 // that implements IPoolable, parents before children, in component order. Preloading at the
 // pool's creation makes `preload` clones at once (their OnCreate, OnEnable and OnDisable run
 // then), so spawning them later creates no objects and allocates nothing.
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -84,7 +85,7 @@ class ObjectPool : public Component {
   int TakeOldest();
   void FreeRecord(int index);
   // Forgets clones destroyed while out (by their parent's or their own destruction).
-  void PurgeDestroyed();
+  void PurgeDestroyed(bool wholeList = false);
   void Link(int index);
   void Unlink(int index);
   void DespawnRecord(int index);
@@ -98,6 +99,7 @@ class ObjectPool : public Component {
   int spawned_ = 0;
   int clones_ = 0;
   bool settingsChecked_ = false;
+  std::uint64_t purgedFrame_ = ~std::uint64_t{0};
   bool settingsOk_ = false;
   bool preloaded_ = false;
 };

@@ -87,6 +87,7 @@ void TweenManager::Bind(std::uint32_t i, Object* target) {
   Hot& h = hot(i);
   Cold& c = cold(i);
   const bool had = h.flags & kHasTarget;
+  if (had) boundObjects_.Remove(c.targetObject);
   c.target.Reset(target);
   c.targetRaw = target;
   c.targetObject = nullptr;
@@ -95,6 +96,7 @@ void TweenManager::Bind(std::uint32_t i, Object* target) {
   else if (auto* comp = dynamic_cast<const Component*>(target))
     c.targetObject = &comp->gameObject();
   SetFlag(h, kHasTarget, target != nullptr);
+  if (target) boundObjects_.Add(c.targetObject);
   liveBound_ += (target != nullptr) - had;
 }
 
@@ -118,7 +120,10 @@ void TweenManager::MarkDead(std::uint32_t i) {
   h.state = State::Dead;
   ++h.generation;
   --live_;
-  if (h.flags & kHasTarget) --liveBound_;
+  if (h.flags & kHasTarget) {
+    --liveBound_;
+    boundObjects_.Remove(cold(i).targetObject);
+  }
   needsCompact_ = true;
 }
 
@@ -398,7 +403,7 @@ int TweenManager::KillTarget(const Object& target, bool complete) {
 }
 
 int TweenManager::KillTree(const SceneObject& root) {
-  if (liveBound_ == 0) return 0;
+  if (liveBound_ == 0 || !AnyBoundIn(root)) return 0;
   return KillMatching(
       [&](const Hot& h, const Cold& c) {
         if (!(h.flags & kHasTarget) || !c.target) return false;
@@ -407,6 +412,13 @@ int TweenManager::KillTree(const SceneObject& root) {
         return false;
       },
       false);
+}
+
+bool TweenManager::AnyBoundIn(const SceneObject& root) const {
+  if (boundObjects_.Has(&root)) return true;
+  for (auto& child : root.children())
+    if (AnyBoundIn(*child)) return true;
+  return false;
 }
 
 int TweenManager::KillAll(bool complete) {

@@ -47,6 +47,7 @@
 #include "engine/tween/Curve.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/InlineFunction.h"
+#include "engine/tween/ObjectCounts.h"
 
 namespace engine {
 
@@ -299,6 +300,7 @@ class TweenManager : public EngineSystem {
   template <typename Match>
   int KillMatching(Match&& match, bool complete);
   void MarkDead(std::uint32_t i);
+  bool AnyBoundIn(const SceneObject& root) const;
   void Release(std::uint32_t i);
   void Compact();
   std::uint32_t frame() const;
@@ -310,6 +312,7 @@ class TweenManager : public EngineSystem {
   std::vector<std::uint32_t> active_;  // live tweens and not yet compacted dead ones, in start order
   int live_ = 0;
   int liveBound_ = 0;  // live tweens with a target
+  tween_detail::ObjectCounts boundObjects_;  // their targets' scene objects
   int iterating_ = 0;
   bool needsCompact_ = false;
 };
