@@ -18,17 +18,27 @@ function(throng_library name)
   target_link_libraries(${name} PUBLIC throng_options ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# throng_test(NAME SOURCES... DEPS ...): a GoogleTest program whose cases CTest lists one by one.
+# throng_test(NAME [DRAWS] SOURCES... DEPS ...): a GoogleTest program whose cases CTest lists one
+# by one. DRAWS marks programs that open GL contexts: under the sanitizers their leak check is off,
+# because Mesa's drivers leak at unload (from unloaded modules no suppression can name); every
+# other test still checks ours.
 function(throng_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "DRAWS" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE throng_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Tests find fixtures and built programs through these, run from CTest or by hand.
   target_compile_definitions(${name} PRIVATE THRONG_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              THRONG_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  set(properties)
   if(ARG_LABELS)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_DRAWS AND (THRONG_SANITIZE OR THRONG_FUZZ))
+    list(APPEND properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()
