@@ -1,0 +1,81 @@
+// The whole game in one process, from the content folder: the autopilot plays level 1 through the
+// scripted pointer while the test watches the cameras and the phases.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/Autopilot.h"
+#include "app/GameTypes.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/store/SettingsStore.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/Level.h"
+#include "game/combat/References.h"
+
+namespace {
+
+struct Game {
+  engine::Engine engine;
+  engine::ScriptedInput* pointer = nullptr;
+  std::unique_ptr<Autopilot> autopilot;
+  std::FILE* out = std::tmpfile();
+
+  Game() {
+    auto input = std::make_unique<engine::ScriptedInput>(540, 960);
+    pointer = input.get();
+    engine.input().SetSource(std::move(input));
+    engine.random().Seed(1);
+    auto& types = engine.Emplace<engine::TypeRegistry>();
+    RegisterGameTypes(types);
+    engine::ContentErrors errors;
+    engine::Content* content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content", errors);
+    EXPECT_NE(content, nullptr) << errors.ToString();
+    engine.assets().EnableAll();
+    engine.LoadScene(content ? content->startScene() : 0);
+    autopilot = std::make_unique<Autopilot>(engine, *pointer, out);
+  }
+  ~Game() { std::fclose(out); }
+  void Frame() {
+    autopilot->BeforeFrame();
+    engine.Tick(1.f / 60);
+  }
+  Crowd* crowd() { return engine.assets().Find<CrowdReference>("PlayerCrowd")->crowd.get(); }
+  engine::SceneObject* camera() { return engine.FindWithTag("MainCamera"); }
+  engine::MixingCamera* mix() { return engine.activeScene().Find("Cameras")->GetComponent<engine::MixingCamera>(); }
+};
+
+}  // namespace
+
+TEST(GameScenario, TheCameraRunsWithTheCrowdThenBlendsToTheDuelAndTheLevelIsWon) {
+  Game g;
+  ASSERT_NE(g.camera(), nullptr);
+  // Run until the crowd has gone 30 units: the real camera keeps behind it.
+  int frames = 0;
+  while ((!g.crowd() || g.crowd()->transform().position().z < 30) && frames++ < 3000) g.Frame();
+  ASSERT_NE(g.crowd(), nullptr);
+  const float crowdZ = g.crowd()->transform().position().z;
+  EXPECT_NEAR(g.camera()->transform().position().z, crowdZ - 8.5f, 1.5f) << "the run camera follows the crowd";
+  EXPECT_FLOAT_EQ(g.mix()->GetWeight(0), 1);
+
+  // The end line: the end camera's weight rises over the blend time, not at once.
+  while (g.crowd()->Active() && frames++ < 6000) g.Frame();
+  ASSERT_FALSE(g.crowd()->Active()) << "the crowd reached the end line";
+  g.Frame();
+  const float early = g.mix()->GetWeight(1);
+  for (int i = 0; i < 36; ++i) g.Frame();  // 0.6 s of the 1.2 s blend
+  const float half = g.mix()->GetWeight(1);
+  for (int i = 0; i < 48; ++i) g.Frame();
+  EXPECT_LT(early, 0.1f);
+  EXPECT_NEAR(half, 0.5f, 0.1f);
+  EXPECT_FLOAT_EQ(g.mix()->GetWeight(1), 1);
+  EXPECT_FLOAT_EQ(g.mix()->GetWeight(0), 0);
+
+  // The duel is won, "Next" is tapped, and the stored level moves on.
+  while (!g.autopilot->Done(1) && frames++ < 9000) g.Frame();
+  ASSERT_TRUE(g.autopilot->Done(1));
+  EXPECT_EQ(engine::SettingsStore::Of(g.engine).GetInt("CurrentLevelID", -1), 1);
+}
