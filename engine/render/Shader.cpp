@@ -128,9 +128,9 @@ void main() {
   float diffuse = clamp(ndl * 0.75 + 0.25, 0.0, 1.0);
   vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(u_LightDir + v);
-  float spec = pow(max(dot(n, h), 0.0), 8.0 + 56.0 * _Glossiness) * _Glossiness * step(0.0, ndl);
+  float specular = pow(max(dot(n, h), 0.0), 8.0 + 56.0 * _Glossiness) * _Glossiness * step(0.0, ndl);
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.2;
-  vec3 c = albedo.rgb * (ambient + u_LightColor * diffuse + rim) + u_LightColor * spec * 0.4;
+  vec3 c = albedo.rgb * (ambient + u_LightColor * diffuse + rim) + u_LightColor * specular * 0.4;
   c += _EmissionColor.rgb;
   float fog = u_FogParams.z *
               clamp((length(toEye) - u_FogParams.x) / max(u_FogParams.y - u_FogParams.x, 0.001), 0.0, 1.0);

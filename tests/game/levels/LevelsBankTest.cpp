@@ -17,9 +17,9 @@ struct Bank {
     const std::vector<std::vector<std::string>> layout = {{"A", "B*", "C*"}, {"D", "E"}, {"F*", "G", "H*", "I*"}};
     for (size_t c = 0; c < layout.size(); ++c) {
       auto* chapter = w.engine().assets().Create<ChapterData>("Chapter" + std::to_string(c));
-      for (const std::string& spec : layout[c]) {
-        auto* l = w.engine().assets().Create<LevelData>(spec.substr(0, 1));
-        l->isLooped = spec.size() > 1;
+      for (const std::string& entry : layout[c]) {
+        auto* l = w.engine().assets().Create<LevelData>(entry.substr(0, 1));
+        l->isLooped = entry.size() > 1;
         chapter->subLevels.push_back(l);
         level[l->name()] = l;
       }
