@@ -10,6 +10,7 @@
 
 #include "app/Autopilot.h"
 #include "app/GameTypes.h"
+#include "app/KeyboardSteering.h"
 #include "app/Options.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
@@ -123,7 +124,7 @@ int Run(AppOptions opt) {
   if (opt.seed) engine.random().Seed(*opt.seed);
   engine::Renderer* renderer = nullptr;
   if (window) {
-    engine.input().SetSource(std::make_unique<engine::SdlInput>(window->sdl()));
+    engine.input().SetSource(std::make_unique<KeyboardSteering>(std::make_unique<engine::SdlInput>(window->sdl())));
     renderer = &engine.Emplace<engine::Renderer>(engine, *window);
     engine::ui::DrawInterfaceInOverlay(engine);
   }
