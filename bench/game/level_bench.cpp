@@ -1,0 +1,58 @@
+// A whole level simulated headless: the game's own content, the autopilot playing level 1 from the
+// menu to the win and its "Next", at a fixed step of 1/60 s; reported per level and per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/Autopilot.h"
+#include "app/GameTypes.h"
+#include "engine/content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
+namespace {
+
+void BM_Level(benchmark::State& state) {
+  std::FILE* sink = std::tmpfile();
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto e = std::make_unique<engine::Engine>();
+    auto input = std::make_unique<engine::ScriptedInput>(540, 960);
+    engine::ScriptedInput* pointer = input.get();
+    e->input().SetSource(std::move(input));
+    e->random().Seed(1);
+    auto& types = e->Emplace<engine::TypeRegistry>();
+    RegisterGameTypes(types);
+    engine::ContentErrors errors;
+    engine::Content* content = engine::Content::Load(*e, types, THRONG_SOURCE_DIR "/content", errors);
+    if (!content) {
+      state.SkipWithError(errors.ToString().c_str());
+      break;
+    }
+    e->assets().EnableAll();
+    e->LoadScene(content->startScene());
+    Autopilot autopilot(*e, *pointer, sink);
+    state.ResumeTiming();
+    std::uint64_t n = 0;
+    while (!autopilot.Done(1) && n < 20000) {
+      autopilot.BeforeFrame();
+      e->Tick(1.f / 60);
+      ++n;
+    }
+    frames += n;
+    state.PauseTiming();
+    e.reset();
+    state.ResumeTiming();
+  }
+  std::fclose(sink);
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["per_frame_us"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate |
+                                                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Level)->Name("level_headless/1")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
