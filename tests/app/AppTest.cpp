@@ -83,7 +83,7 @@ TEST(App, ScreenshotOfTheDemoSceneDrawnOffscreen) {
   const std::string png = THRONG_BUILD_DIR "/app-test-shot.png";
   std::remove(png.c_str());
   const RunResult r = Throng("--demo --screenshot " + png + " --frames 3 --fixed-dt 0.016 --data-dir " THRONG_BUILD_DIR
-                             "/app-test-data",
+                             "/app-test-shot-data",
                              "SDL_VIDEODRIVER=offscreen");
   if (r.code == 2 && r.output.find("could not open a window") != std::string::npos)
     GTEST_SKIP() << "No OpenGL ES 3 context here: " << r.output;
