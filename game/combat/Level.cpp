@@ -39,12 +39,12 @@ void Level::OnUpdate() {
   for (size_t i = 0; i < _playerAgents->size(); ++i) {
     CrowdAgent* a = (*_playerAgents)[i].get();
     if (a && !a->TargetAgent() && !_enemyAgents->empty())
-      a->ShootTarget((*_enemyAgents)[i % _enemyAgents->size()].get());
+      if (CrowdAgent* target = (*_enemyAgents)[i % _enemyAgents->size()].get()) a->ShootTarget(target);
   }
   for (size_t j = 0; j < _enemyAgents->size(); ++j) {
     CrowdAgent* a = (*_enemyAgents)[j].get();
     if (a && !a->TargetAgent() && !_playerAgents->empty())
-      a->ShootTarget((*_playerAgents)[j % _playerAgents->size()].get());
+      if (CrowdAgent* target = (*_playerAgents)[j % _playerAgents->size()].get()) a->ShootTarget(target);
   }
 }
 
@@ -60,6 +60,13 @@ void EndPhaseTrigger::OnTriggerEnter(engine::Collider& other) {
 
 void EnemyCrowd::CreationStep() {
   if (crowdRef) crowdRef->crowd.Reset(this);
+  // An empty entry (a null in content) could never die, so the crowd could never lose.
+  for (size_t i = spawnedAgents.size(); i-- > 0;) {
+    if (spawnedAgents[i]) continue;
+    engine::Log::ErrorF("EnemyCrowd on \"{}\": spawnedAgents {} is an empty reference; it is left out.",
+                        gameObject().name(), i);
+    spawnedAgents.erase(spawnedAgents.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

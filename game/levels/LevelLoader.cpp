@@ -2,6 +2,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "game/combat/Level.h"
 #include "game/levels/DebugOptions.h"
 #include "game/levels/LevelsBank.h"
@@ -29,7 +30,14 @@ void LevelLoader::LoadLevel() {
   lastLevelData = current;
   if (!current || !current->levelTemplate) return;
   engine::SceneObject* instance = current->levelTemplate->Instantiate(engine(), &gameObject());
-  current->levelInstance.Reset(instance ? instance->GetComponent<Level>() : nullptr);
+  Level* level = instance ? instance->GetComponent<Level>() : nullptr;
+  if (instance && !level) {
+    // Untracked, it could never be replaced: the next level would pile on top of it.
+    engine::Log::ErrorF("The level template \"{}\" has no Level on its root; it is not loaded.",
+                        current->levelTemplate->name());
+    engine().Destroy(instance);
+  }
+  current->levelInstance.Reset(level);
 }
 
 void LevelLoader::LoadLevel(int id) {

@@ -6,6 +6,7 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 
 namespace {
@@ -65,6 +66,19 @@ LevelsBank::Position LevelsBank::Walk(const std::vector<ChapterData*>& list, int
 }
 
 void LevelsBank::Init() {
+  // An empty reference in the lists (a null in content) would be walked as a chapter or played as
+  // a level: each is reported and left out.
+  for (size_t i = chapters.size(); i-- > 0;) {
+    if (chapters[i]) continue;
+    engine::Log::ErrorF("LevelsBank \"{}\": chapter {} is an empty reference; it is left out.", name(), i);
+    chapters.erase(chapters.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (ChapterData* c : chapters)
+    for (size_t i = c->subLevels.size(); i-- > 0;) {
+      if (c->subLevels[i]) continue;
+      engine::Log::ErrorF("ChapterData \"{}\": sub-level {} is an empty reference; it is left out.", c->name(), i);
+      c->subLevels.erase(c->subLevels.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   loopedChapters.clear();
   ownedLooped_.clear();
   for (ChapterData* c : chapters) {

@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Log.h"
 #include "engine/services/Haptics.h"
 #include "tests/game/combat/CombatWorld.h"
 
@@ -272,4 +273,70 @@ TEST(Level, AimingAfterOneSecondAndTheFirstAimedShotsHalfASecondLater) {
   const double frame = d.w.world().dt() + 1e-6;
   EXPECT_NEAR(aimedAt, 1.0, frame);
   EXPECT_NEAR(firedAt, 1.5, frame);
+}
+
+TEST(Level, AnEmptyEnemyEntryIsLeftOutSoTheDuelCanEnd) {
+  engine::LogCapture log;
+  CombatWorld w;
+  w.MakePools();
+  Crowd* player = w.MakeCrowd(3);
+  // Built as content would with a null in the list.
+  engine::SceneObject* o = w.engine().activeScene().CreateObject("Enemies", nullptr, true);
+  o->transform().set_position({0, 0, 10});
+  auto* enemy = o->AddComponent<EnemyCrowd>();
+  enemy->crowdRef = w.enemyRef;
+  enemy->spawnedAgents.emplace_back();
+  enemy->onLose.AddListener([&] { ++w.counters.enemyLost; });
+  w.engine().FinishConstruction(*o);
+  EXPECT_TRUE(log.Contains("spawnedAgents 0 is an empty reference"));
+  EXPECT_TRUE(enemy->SpawnedAgents().empty());
+  w.MakeLevel()->OnEndPhaseEnter();
+  w.StepSeconds(2);
+  for (auto& a : player->SpawnedAgents()) EXPECT_EQ(a->TargetAgent(), nullptr) << "nobody to aim at";
+}
+
+TEST(EndPhaseTrigger, OnlyACrowdRaisesItEachTimeItEnters) {
+  engine::LogCapture log;
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(1);
+  engine::SceneObject* line = w.engine().CreateObject("EndLine");
+  line->set_layer(combat_test::kTrack);
+  line->transform().set_position({0, 1, 2});
+  auto* box = line->AddComponent<engine::BoxCollider>();
+  box->set_size({10, 2, 0.4f});
+  box->set_isTrigger(true);
+  int raised = 0;
+  line->AddComponent<EndPhaseTrigger>()->OnTrigger.AddListener([&] { ++raised; });
+  crowd->OnInGameEnter();
+  w.StepSeconds(1);  // the crowd crosses; its member (not a crowd) crosses too
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(log.Count("blblbl : 1"), 1u);
+  crowd->transform().set_position({0, 0, 0});  // back, and across again
+  w.StepSeconds(1);
+  EXPECT_EQ(raised, 2);
+}
+
+TEST(CrowdAgent, TheFireTimerRunsOnlyWhileFiringAndIsNotReset) {
+  struct Case {
+    float cooldown;
+    double firing1, pause, firing2;
+    int expected;
+  };
+  // Cooldown 0: a bullet every frame. 0.5 s cooldown: 0.3 s firing, a pause, 0.2 s more gives the
+  // first shot; stopping and starting leave the timer as it was.
+  for (const Case c : {Case{0, 0.1, 0, 0, 6}, Case{0.5f, 0.3, 1.0, 0.21, 1}, Case{0.5f, 0.3, 1.0, 0.15, 0}}) {
+    CombatWorld w;
+    w.shootingCooldown = c.cooldown;
+    w.MakePools();
+    Crowd* crowd = w.MakeCrowd(1);
+    crowd->StartShooting();
+    w.Step();  // the member reads the crowd before its first frame
+    const int before = w.bulletPool->spawnedCount();
+    w.StepSeconds(c.firing1);
+    crowd->StopShooting();
+    w.StepSeconds(c.pause);
+    crowd->StartShooting();
+    w.StepSeconds(c.firing2);
+    EXPECT_EQ(w.bulletPool->spawnedCount() - before, c.expected) << "cooldown " << c.cooldown << ", then " << c.firing2;
+  }
 }

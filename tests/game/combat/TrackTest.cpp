@@ -5,6 +5,8 @@
 
 #include "engine/render/TextLabel.h"
 #include "engine/services/Haptics.h"
+#include "game/framework/DataBank.h"
+#include "game/framework/ScriptableEvent.h"
 #include "tests/game/combat/CombatWorld.h"
 
 using combat_test::CombatWorld;
@@ -153,4 +155,38 @@ TEST(Bullet, BurstReturnsToThePoolAndBounceFallsAndShrinks) {
     EXPECT_NEAR(b->transform().localScale().x, 0, 1e-4f);  // shrunk away after delay + time
     EXPECT_EQ(Flying(w).size(), 1u);                        // not returned to the pool
   }
+}
+
+TEST(Bullet, AnAimedBulletPassesThroughEverythingAndIsNotCopied) {
+  CombatWorld w;
+  w.MakePools();
+  w.MakeGate(3, {0, 1, 3});
+  DestructibleWall* wall = w.MakeWall(5, {0, 1, 6});
+  w.MakeObstacle({0, 1, 9});
+  EnemyCrowd* enemies = w.MakeEnemyCrowd(1, {0, 0, 14});
+  Bullet* b = Fire(w, {0, 1, 0});
+  b->set_Target(enemies->SpawnedAgents()[0].get());
+  b->DisableCollider();
+  w.StepSeconds(1);
+  EXPECT_EQ(wall->currentHealth(), 5);
+  EXPECT_TRUE(enemies->SpawnedAgents().empty()) << "killed by the distance test";
+  EXPECT_EQ(w.counters.enemyLost, 1);
+  EXPECT_EQ(w.bulletPool->spawnedCount(), 0) << "no copies; the burst returned it";
+}
+
+TEST(DestructibleWall, OnlyTheLastWallRaisesItsEventAndOnlyWhenItBreaks) {
+  CombatWorld w;
+  auto* event = w.engine().assets().Create<ScriptableEvent>("LastWall");
+  int raised = 0;
+  EventProvider<>::RegisterEvent("LastWall", Handler<>::Bound(&raised, 1, [&] { ++raised; }));
+  DestructibleWall* last = w.MakeWall(2, {0, 1, 5});
+  DestructibleWall* other = w.MakeWall(1, {0, 1, 9});
+  last->lastOfLevel = true;
+  last->onLastWallDestroyed = event;
+  other->onLastWallDestroyed = event;
+  other->TakeDamage();
+  last->TakeDamage();
+  EXPECT_EQ(raised, 0);
+  last->TakeDamage();
+  EXPECT_EQ(raised, 1);
 }

@@ -1,6 +1,7 @@
 // The level loader: replacing the level instance, moving the stored ID, the debug notifications.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "game/combat/Level.h"
 #include "game/levels/DebugOptions.h"
@@ -86,4 +87,25 @@ TEST(LevelLoader, DebugNextLevelReachesEveryEnabledLoader) {
   EXPECT_EQ(l.stored(), 0);
   EXPECT_EQ(l.Live(a), std::vector<std::string>{"LevelOne"});
   EXPECT_EQ(l.Live(b), std::vector<std::string>{"LevelThree"}) << "a disabled loader hears nothing";
+}
+
+TEST(LevelLoader, BadContentIsReportedAndNothingPilesUp) {
+  Loaders l;
+  // An empty chapter reference and an empty sub-level reference are left out with an error.
+  l.bank->chapters.insert(l.bank->chapters.begin(), nullptr);
+  l.bank->chapters.back()->subLevels.insert(l.bank->chapters.back()->subLevels.begin() + 1, nullptr);
+  // And a level template whose root has no Level.
+  auto* bare = l.w.engine().assets().Create<LevelData>("Bare");
+  bare->levelTemplate = l.w.engine().templates().Add(
+      std::make_unique<engine::CodeTemplate>("LevelBare", [](engine::SceneObject&) {}));
+  l.bank->chapters.back()->subLevels.push_back(bare);
+  engine::LogCapture log;
+  LevelLoader* loader = l.MakeLoader();
+  EXPECT_TRUE(log.Contains("chapter 0 is an empty reference")) << ::testing::PrintToString(log.Errors());
+  EXPECT_TRUE(log.Contains("sub-level 1 is an empty reference"));
+  loader->LoadLevel(1);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelTwo"}) << "the empty entry left no gap";
+  loader->LoadLevel(3);
+  EXPECT_TRUE(log.Contains("\"LevelBare\" has no Level on its root"));
+  EXPECT_TRUE(l.Live(loader).empty()) << "nothing untracked stays behind";
 }
