@@ -2,6 +2,8 @@
 // Reference data assets: one run-time link each, written by the object when it is created and
 // read by anything that is given the asset, so no component needs a direct link to an object that
 // comes and goes with each level. A link to a removed object reads as empty.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/DataAsset.h"
 #include "engine/pool/ObjectPool.h"
@@ -9,6 +11,11 @@
 namespace engine {
 class TypeRegistry;
 }
+
+namespace engine::ui {
+class Image;
+class Text;
+}  // namespace engine::ui
 
 class Crowd;
 
@@ -20,6 +27,34 @@ class CrowdReference : public engine::DataAsset {
 class PoolRef : public engine::DataAsset {
  public:
   engine::Ref<engine::ObjectPool> pool;
+};
+
+// Links of other kinds, of the same shape, for content that wants them; nothing in the game reads
+// or writes them yet.
+class TextReference : public engine::DataAsset {
+ public:
+  engine::Ref<engine::ui::Text> text;
+};
+// A transform is its scene object's: these hold the objects whose transforms they mean.
+class TransformReference : public engine::DataAsset {
+ public:
+  engine::Ref<engine::SceneObject> transform;
+};
+class TransformListReference : public engine::DataAsset {
+ public:
+  std::vector<engine::Ref<engine::SceneObject>> transforms;
+};
+class SceneObjectReference : public engine::DataAsset {
+ public:
+  engine::Ref<engine::SceneObject> sceneObject;
+};
+class SceneObjectListReference : public engine::DataAsset {
+ public:
+  std::vector<engine::Ref<engine::SceneObject>> sceneObjects;
+};
+class ImageReference : public engine::DataAsset {
+ public:
+  engine::Ref<engine::ui::Image> image;
 };
 
 // Publishes a pool in a PoolRef at creation.
