@@ -19,7 +19,8 @@ namespace engine::physics_detail {
 
 enum class Motion : std::uint8_t { Static, Kinematic, Dynamic };
 
-// What a Bullet object's user index says its user pointer is.
+// What a Bullet object's user index says its user pointer is. User index 2 is its place in the
+// world's list of moving bodies, user index 3 its place in the broadphase's list of its layer.
 enum ObjectRole : int { kRoleMain = 1, kRoleTrigger = 2 };
 
 // The physics state of one scene object: the Bullet object of its body and solid colliders

@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -94,6 +95,79 @@ btTransform Placement(const Vector3& position, const Quaternion& rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
 }
 
+// The pair cache, with the broadphase's boxes listed by layer (kept by CrowdBroadphase). A box
+// that leaves drops its pairs by looking each up against the boxes of the layers its mask
+// admits, when those are fewer than the pairs: Bullet walks every pair, twice, for each box that
+// leaves, which for pooled bullets among a crowd's many pairs dominated the cost of despawning.
+// Pairs exist only where both boxes' group and mask admit each other (the filter's first test),
+// so the pairs dropped are the same.
+class LayeredPairCache : public btHashedOverlappingPairCache {
+ public:
+  void Track(btBroadphaseProxy* p) {
+    std::vector<btBroadphaseProxy*>& list = ListOf(p->m_collisionFilterGroup);
+    ClientOf(p)->setUserIndex3(static_cast<int>(list.size()));
+    list.push_back(p);
+  }
+  void Untrack(btBroadphaseProxy* p) {
+    std::vector<btBroadphaseProxy*>& list = ListOf(p->m_collisionFilterGroup);
+    const int i = ClientOf(p)->getUserIndex3();
+    list[static_cast<size_t>(i)] = list.back();
+    ClientOf(list[static_cast<size_t>(i)])->setUserIndex3(i);
+    list.pop_back();
+    ClientOf(p)->setUserIndex3(-1);
+  }
+
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (!FewPartners(proxy)) {
+      btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+      return;
+    }
+    ForEachCandidate(proxy, [&](btBroadphaseProxy* other) {
+      if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+    });
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (!FewPartners(proxy)) {
+      btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+      return;
+    }
+    ForEachCandidate(proxy, [&](btBroadphaseProxy* other) { removeOverlappingPair(proxy, other, dispatcher); });
+  }
+
+ private:
+  static btCollisionObject* ClientOf(btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
+  // Groups are one layer bit; anything else goes to a list every box looks through.
+  std::vector<btBroadphaseProxy*>& ListOf(int group) {
+    const auto bits = static_cast<std::uint32_t>(group);
+    if (bits == 0 || (bits & (bits - 1)) != 0) return mixed_;
+    return byLayer_[std::countr_zero(bits)];
+  }
+  bool Admits(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const {
+    return (a->m_collisionFilterGroup & b->m_collisionFilterMask) && (b->m_collisionFilterGroup & a->m_collisionFilterMask);
+  }
+  template <typename F>
+  void ForEachCandidate(btBroadphaseProxy* proxy, F&& visit) {
+    auto scan = [&](const std::vector<btBroadphaseProxy*>& list) {
+      for (btBroadphaseProxy* other : list)
+        if (other != proxy && Admits(proxy, other)) visit(other);
+    };
+    auto mask = static_cast<std::uint32_t>(proxy->m_collisionFilterMask);
+    for (; mask; mask &= mask - 1) scan(byLayer_[std::countr_zero(mask)]);
+    scan(mixed_);
+  }
+  // Whether looking up each possible partner beats walking every pair (a lookup costs a few
+  // steps of the walk).
+  bool FewPartners(const btBroadphaseProxy* proxy) const {
+    size_t candidates = mixed_.size();
+    auto mask = static_cast<std::uint32_t>(proxy->m_collisionFilterMask);
+    for (; mask; mask &= mask - 1) candidates += byLayer_[std::countr_zero(mask)].size();
+    return candidates * 4 < static_cast<size_t>(getNumOverlappingPairs());
+  }
+
+  std::vector<btBroadphaseProxy*> byLayer_[32];
+  std::vector<btBroadphaseProxy*> mixed_;
+};
+
 // The tree broadphase with two changes to its handling of moving boxes:
 // - a box that leaves its tree volume gets a new volume stretched along its last motion, by
 //   `lookAhead` steps of it (Bullet's own stretches by the box's size, which for small fast
@@ -104,7 +178,18 @@ btTransform Placement(const Vector3& position, const Quaternion& rotation) {
 // Pairs found are the same; they are only found with less work.
 class CrowdBroadphase : public btDbvtBroadphase {
  public:
-  explicit CrowdBroadphase(float lookAhead) : lookAhead_(lookAhead) {}
+  CrowdBroadphase(float lookAhead, LayeredPairCache* pairs) : btDbvtBroadphase(pairs), pairs_(pairs), lookAhead_(lookAhead) {}
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* client,
+                                 int group, int mask, btDispatcher* d) override {
+    btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, client, group, mask, d);
+    pairs_->Track(p);
+    return p;
+  }
+  void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override {
+    pairs_->Untrack(p);
+    btDbvtBroadphase::destroyProxy(p, d);
+  }
 
   // Before each step: the layers on boxes in the moving set.
   void NoteMovingLayers() {
@@ -115,6 +200,13 @@ class CrowdBroadphase : public btDbvtBroadphase {
 
   void setAabb(btBroadphaseProxy* base, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* d) override {
     auto* proxy = static_cast<btDbvtProxy*>(base);
+    // A kinematic body standing still is not moving: it settles into the resting set instead of
+    // keeping its layer among the moving ones (Bullet updates every kinematic box every step).
+    // Dynamic bodies stay where they are (they often stop for a step and go on).
+    if (Same(aabbMin, proxy->m_aabbMin) && Same(aabbMax, proxy->m_aabbMax) &&
+        (proxy->stage == STAGECOUNT ||
+         static_cast<const btCollisionObject*>(proxy->m_clientObject)->isStaticOrKinematicObject()))
+      return;
     if (proxy->stage == STAGECOUNT) {  // a resting box starts moving: Bullet's path
       movingGroups_ |= proxy->m_collisionFilterGroup;
       btDbvtBroadphase::setAabb(base, aabbMin, aabbMax, d);
@@ -159,6 +251,9 @@ class CrowdBroadphase : public btDbvtBroadphase {
     CrowdBroadphase& bp;
     btDbvtProxy* proxy;
   };
+  static bool Same(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+  }
   // The stage lists are doubly linked through links[0] (previous) and links[1] (next).
   void Unlink(btDbvtProxy* p) {
     btDbvtProxy*& head = m_stageRoots[p->stage];
@@ -174,8 +269,44 @@ class CrowdBroadphase : public btDbvtBroadphase {
     head = p;
   }
 
+  LayeredPairCache* pairs_;
   float lookAhead_;
   int movingGroups_ = -1;
+};
+
+// Bullet's world with constant-time removal of moving bodies: its own removal searches the list
+// of every moving body, once per pooled bullet that leaves. Each body in that list keeps its
+// place in it in user index 2.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addRigidBody(btRigidBody* body) override {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    NoteAdded(body, before);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    NoteAdded(body, before);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    btAlignedObjectArray<btRigidBody*>& list = m_nonStaticRigidBodies;
+    const int i = body->getUserIndex2();
+    if (i >= 0 && i < list.size() && list[i] == body) {  // the same swap with the last that Bullet does
+      list.swap(i, list.size() - 1);
+      list.pop_back();
+      if (i < list.size()) list[i]->setUserIndex2(i);
+    }
+    body->setUserIndex2(-1);
+    btCollisionWorld::removeCollisionObject(body);
+  }
+
+ private:
+  void NoteAdded(btRigidBody* body, int before) {
+    if (m_nonStaticRigidBodies.size() > before) body->setUserIndex2(before);
+  }
 };
 
 }  // namespace
@@ -245,13 +376,14 @@ struct PhysicsWorld::Impl {
       broadphase = std::make_unique<bt32BitAxisSweep3>(-half, half, static_cast<unsigned>(std::max(s.maxObjects, 16)),
                                                        nullptr, /*disableRaycastAccelerator=*/true);
     } else {
-      auto dbvt = std::make_unique<CrowdBroadphase>(s.velocityPrediction);
+      pairCache = std::make_unique<LayeredPairCache>();
+      auto dbvt = std::make_unique<CrowdBroadphase>(s.velocityPrediction, pairCache.get());
       dbvt->m_deferedcollide = s.deferredCollide;
       tree = dbvt.get();
       broadphase = std::move(dbvt);
     }
     dispatcher.impl = this;
-    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
+    world = std::make_unique<DynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
     world->setGravity(ToBt(s.gravity));
     world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
     world->setForceUpdateAllAabbs(false);  // static shapes keep their bounds until moved
@@ -262,10 +394,11 @@ struct PhysicsWorld::Impl {
   PhysicsSettings settings;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
+  std::unique_ptr<LayeredPairCache> pairCache;  // the tree's; outlives it
   std::unique_ptr<btBroadphaseInterface> broadphase;
   CrowdBroadphase* tree = nullptr;  // the broadphase, when it is the tree
   btSequentialImpulseConstraintSolver solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<DynamicsWorld> world;
   PairFilter filter;
   btEmptyShape emptyShape;
   std::uint32_t layerMasks[kLayerCount];
@@ -290,6 +423,8 @@ struct PhysicsWorld::Impl {
       slot->main = std::make_unique<btRigidBody>(info);
       slot->main->setUserPointer(slot.get());
       slot->main->setUserIndex(physics_detail::kRoleMain);
+      slot->main->setUserIndex2(-1);
+      slot->main->setUserIndex3(-1);
       ++allocated;
     }
     return *slot;
@@ -650,6 +785,8 @@ void PhysicsWorld::Impl::PlaceTriggers(Actor& a, const btTransform& pose, const 
       c->triggerObject_ = std::make_unique<btRigidBody>(info);
       c->triggerObject_->setUserPointer(c);
       c->triggerObject_->setUserIndex(physics_detail::kRoleTrigger);
+      c->triggerObject_->setUserIndex2(-1);
+      c->triggerObject_->setUserIndex3(-1);
       ++allocated;
     }
     btRigidBody& trig = *c->triggerObject_;

@@ -225,4 +225,74 @@ TEST_F(Contacts, KinematicAndCodeMovedCollidersPushBodiesAndEnterTriggers) {
   EXPECT_GT(ball->position().x, 1.f) << "pushed";
 }
 
+TEST_F(Contacts, PooledBulletsAmongACrowdHitAStillWallEachRoundAndNothingWhileParked) {
+  // A packed crowd of frozen bodies gives the world hundreds of pairs; bullets on a layer that
+  // touches only the wall's are parked (collider off, object inactive) when they hit it and
+  // reused, in changing orders. The wall is kinematic and stands still until the end.
+  for (int l = 0; l < engine::PhysicsWorld::kLayerCount; ++l) physics().SetLayersTouch(2, l, l == 0);
+  using RC = engine::RigidbodyConstraints;
+  for (int i = 0; i < 144; ++i) {
+    Rigidbody* m = Ball("member", {-3.f + 0.5f * float(i % 12), 0, -10.f + 0.5f * float(i / 12)}, false, 0.3f);
+    m->gameObject().set_layer(1);
+    m->set_constraints(RC::FreezePositionX | RC::FreezePositionY | RC::FreezePositionZ | RC::FreezeRotation);
+  }
+  SceneObject* wall = Object("wall", {0, 0, 5});
+  Box(wall, {20, 4, 1});
+  wall->AddComponent<Rigidbody>()->set_isKinematic(true);
+  Probe(wall);
+  std::vector<Rigidbody*> bullets;
+  for (int i = 0; i < 8; ++i) {
+    Rigidbody* b = Flyer("bullet" + std::to_string(i), -50, 20, 0.1f);  // far behind: waits
+    b->gameObject().set_layer(2);
+    ContactProbe* probe = Probe(&b->gameObject());
+    probe->onCollision = [](ContactProbe& p, const engine::Collision&) {
+      p.gameObject().GetComponent<Collider>()->set_enabled(false);
+      p.gameObject().SetActive(false);
+    };
+    bullets.push_back(b);
+  }
+  Step(2);
+  const engine::PhysicsStats crowdOnly = physics().stats();
+  ASSERT_GT(crowdOnly.touchingPairs, 200);
+
+  for (int round = 0; round < 3; ++round) {
+    rec().Clear();
+    for (size_t k = 0; k < bullets.size(); ++k) {
+      Rigidbody* b = bullets[round == 1 ? bullets.size() - 1 - k : (k * 3 + size_t(round)) % bullets.size()];
+      b->set_position({-3.5f + float(k), 0, 0});
+      b->gameObject().GetComponent<Collider>()->set_enabled(true);
+      b->gameObject().SetActive(true);
+      Step(round == 2 ? 1 : 0);  // the last round spawns them a step apart
+    }
+    Step(30);
+    for (Rigidbody* b : bullets) {
+      const std::string name = b->gameObject().name();
+      EXPECT_EQ(rec().Count(name + " collision wall"), 1u) << name << " round " << round;
+      EXPECT_EQ(rec().Count("wall collision " + name), 1u) << name << " round " << round;
+      EXPECT_FALSE(b->gameObject().activeSelf()) << name << " parked at the wall";
+    }
+    EXPECT_EQ(physics().stats().touchingPairs, crowdOnly.touchingPairs) << "round " << round;
+    EXPECT_EQ(physics().stats().objectsAllocated, crowdOnly.objectsAllocated) << "round " << round;
+  }
+
+  // Parked bullets moved into the wall are hit by nothing.
+  rec().Clear();
+  for (Rigidbody* b : bullets) b->set_position({0, 0, 5});
+  Step(5);
+  EXPECT_TRUE(rec().entries().empty());
+
+  // The wall, still so far, starts moving and meets a resting ball on its layer.
+  Rigidbody* ball = Ball("ball", {0, 0, 8}, false);
+  Probe(&ball->gameObject());
+  Step(5);
+  Drive(wall, [](physics_test::Driver& d) { d.transform().Translate({0, 0, 0.1f}); });
+  Step(30);
+  EXPECT_EQ(rec().Count("ball collision wall"), 1u);
+  EXPECT_GT(ball->position().z, 8.5f) << "pushed";
+
+  for (Rigidbody* b : bullets) engine().Destroy(&b->gameObject());
+  Step();
+  EXPECT_EQ(physics().stats().objectsAllocated, crowdOnly.objectsAllocated - 8 + 1);
+}
+
 }  // namespace
