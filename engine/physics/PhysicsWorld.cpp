@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -104,6 +105,7 @@ btTransform Placement(const Vector3& position, const Quaternion& rotation) {
 class LayeredPairCache : public btHashedOverlappingPairCache {
  public:
   void Track(btBroadphaseProxy* p) {
+    cleaned_ = nullptr;  // a new box may take a freed one's address
     std::vector<btBroadphaseProxy*>& list = ListOf(p->m_collisionFilterGroup);
     ClientOf(p)->setUserIndex3(static_cast<int>(list.size()));
     list.push_back(p);
@@ -122,11 +124,21 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
       btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
       return;
     }
+    cleaned_ = proxy;
+    partners_.clear();
     ForEachCandidate(proxy, [&](btBroadphaseProxy* other) {
-      if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+      if (btBroadphasePair* pair = findPair(proxy, other)) {
+        cleanOverlappingPair(*pair, dispatcher);
+        partners_.push_back(other);
+      }
     });
   }
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    // Bullet cleans a leaving box's pairs and then removes them: the partners just found serve.
+    if (proxy == std::exchange(cleaned_, nullptr)) {
+      for (btBroadphaseProxy* other : partners_) removeOverlappingPair(proxy, other, dispatcher);
+      return;
+    }
     if (!FewPartners(proxy)) {
       btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
       return;
@@ -166,6 +178,8 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
 
   std::vector<btBroadphaseProxy*> byLayer_[32];
   std::vector<btBroadphaseProxy*> mixed_;
+  btBroadphaseProxy* cleaned_ = nullptr;         // the box whose pairs were last cleaned one by one
+  std::vector<btBroadphaseProxy*> partners_;     // its partners then
 };
 
 // The tree broadphase with two changes to its handling of moving boxes:
