@@ -14,12 +14,15 @@
 // z = 205. Bullets start spread over x in [-5, 5], y in [0, 4], z in [0, 210): those below the
 // boxes' top (y < 2) end up pressed against them, the rest fly over and wrap.
 //
-// Each repetition builds a fresh scene and times 300 steps after 5 warm-up frames.
+// Each repetition builds a fresh scene and times 300 steps after 5 warm-up frames. Counters:
+// trigger entries per step, touching pairs and the crowd's width (x extent) after the last step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -64,6 +67,7 @@ struct Scene {
   engine::Engine engine;
   engine::PhysicsWorld* physics = nullptr;
   long entries = 0;
+  std::vector<Rigidbody*> members;
   std::mt19937 random{1234};
 
   explicit Scene(const engine::PhysicsSettings& settings) {
@@ -109,6 +113,7 @@ struct Scene {
       rb->set_drag(5);
       rb->set_constraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
       if (driven) o->AddComponent<BenchMember>()->rb = rb;
+      members.push_back(rb);
     }
   }
   void Bullets(int count) {
@@ -129,6 +134,15 @@ struct Scene {
     for (auto _ : state) engine.Tick(0.02f);
     state.counters["entries/step"] = double(entries) / kSteps;
     state.counters["pairs"] = physics->stats().touchingPairs;
+    // How wide the crowd has spread: a change in how overlaps are resolved shows here first.
+    if (!members.empty()) {
+      float lo = members.front()->position().x, hi = lo;
+      for (const Rigidbody* rb : members) {
+        lo = std::min(lo, rb->position().x);
+        hi = std::max(hi, rb->position().x);
+      }
+      state.counters["width"] = hi - lo;
+    }
   }
 };
 
