@@ -2,31 +2,17 @@
 // of heap allocations per frame, which should be zero in steady state.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "bench/support/AllocationCounter.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "tests/support/GameContent.h"
 
 namespace {
 
 std::vector<engine::ContentFile> MemberRigFiles() {
-  const std::filesystem::path root = std::filesystem::path(THRONG_SOURCE_DIR) / "content";
-  std::vector<std::filesystem::path> paths = {root / "templates/MemberRig.json"};
-  for (auto& entry : std::filesystem::directory_iterator(root / "assets/anim"))
-    if (entry.path().extension() == ".json") paths.push_back(entry.path());
-  std::vector<engine::ContentFile> files;
-  for (auto& p : paths) {
-    std::ifstream in(p);
-    std::stringstream text;
-    text << in.rdbuf();
-    files.push_back({std::filesystem::relative(p, root).generic_string(), text.str()});
-  }
-  return files;
+  return testing_support::GameContentFiles({"templates/MemberRig.json", "assets/anim/"});
 }
 
 // member_rigs/<members>/<state>: one frame with every member running (0), dancing (1), or in the

@@ -2,13 +2,10 @@
 // from the game's own content playing its four clips.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/content/Content.h"
+#include "tests/support/GameContent.h"
 #include "tests/support/TestWorld.h"
 
 using engine::Content;
@@ -86,18 +83,7 @@ TEST(AnimContent, BadClipsAndControllersNameFileAndPlace) {
 namespace {
 
 std::vector<ContentFile> MemberRigFiles() {
-  const std::filesystem::path root = std::filesystem::path(THRONG_SOURCE_DIR) / "content";
-  std::vector<std::filesystem::path> paths = {root / "templates/MemberRig.json"};
-  for (auto& entry : std::filesystem::directory_iterator(root / "assets/anim"))
-    if (entry.path().extension() == ".json") paths.push_back(entry.path());
-  std::vector<ContentFile> files;
-  for (auto& p : paths) {
-    std::ifstream in(p);
-    std::stringstream text;
-    text << in.rdbuf();
-    files.push_back({std::filesystem::relative(p, root).generic_string(), text.str()});
-  }
-  return files;
+  return testing_support::GameContentFiles({"templates/MemberRig.json", "assets/anim/"});
 }
 
 // A signed Euler angle in (-180, 180].

@@ -2,16 +2,13 @@
 // once and after delays of scaled time.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/content/Content.h"
 #include "engine/content/TypeRegistry.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/StateTransitionManager.h"
 #include "game/framework/FrameworkTypes.h"
 #include "game/framework/StateMachineRunner.h"
+#include "tests/support/GameContent.h"
 #include "tests/support/TestWorld.h"
 
 using States = StateTransitionManager::States;
@@ -20,17 +17,7 @@ using testing_support::TestWorld;
 
 namespace {
 
-std::vector<engine::ContentFile> FlowFiles() {
-  const std::filesystem::path root = std::filesystem::path(THRONG_SOURCE_DIR) / "content";
-  std::vector<engine::ContentFile> files;
-  for (auto& entry : std::filesystem::directory_iterator(root / "assets/flow")) {
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    files.push_back({std::filesystem::relative(entry.path(), root).string(), text.str()});
-  }
-  return files;
-}
+std::vector<engine::ContentFile> FlowFiles() { return testing_support::GameContentFiles({"assets/flow/"}); }
 
 // The scene's flow objects over the content's machine: a manager running GameFlow and the
 // transition manager with the four phases; every phase's enter event is recorded.

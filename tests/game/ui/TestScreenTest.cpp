@@ -3,10 +3,6 @@
 // scrolls, and the screen reaches the draw list.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/anim/AnimTypes.h"
 #include "engine/content/Content.h"
 #include "engine/content/TypeRegistry.h"
@@ -21,6 +17,7 @@
 #include "game/ui/ButtonHolding.h"
 #include "game/ui/Panels.h"
 #include "game/ui/UiGameTypes.h"
+#include "tests/support/GameContent.h"
 #include "tests/support/TestWorld.h"
 
 using engine::ContentErrors;
@@ -31,15 +28,7 @@ using namespace engine::ui;
 namespace {
 
 std::vector<ContentFile> ScreenFiles() {
-  const std::filesystem::path root = std::filesystem::path(THRONG_SOURCE_DIR) / "content";
-  std::vector<ContentFile> files;
-  for (const char* rel : {"templates/UiTestScreen.json", "assets/ui/DefaultButton.json"}) {
-    std::ifstream in(root / rel);
-    std::stringstream text;
-    text << in.rdbuf();
-    files.push_back({rel, text.str()});
-  }
-  return files;
+  return testing_support::GameContentFiles({"templates/UiTestScreen.json", "assets/ui/DefaultButton.json"});
 }
 
 }  // namespace
