@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "app/Autopilot.h"
-#include "app/GameTypes.h"
 #include "app/KeyboardSteering.h"
 #include "app/Options.h"
 #include "engine/content/Content.h"
@@ -21,7 +20,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiOverlay.h"
 #include "engine/render/Window.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/SettingsStore.h"
+#include "game/Game.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ std::filesystem::path ContentDir(const AppOptions& opt) {
 
 int CheckContent(const AppOptions& opt) {
   engine::TypeRegistry types;
+  engine::RegisterEngineTypes(types);
   RegisterGameTypes(types);
   engine::ContentErrors errors;
   const auto dir = ContentDir(opt);
@@ -119,27 +121,32 @@ int Run(AppOptions opt) {
     }
   }
 
-  engine::Engine engine;
-  engine.Provide(std::move(store));
-  if (opt.seed) engine.random().Seed(*opt.seed);
-  engine::Renderer* renderer = nullptr;
-  if (window) {
-    engine.input().SetSource(std::make_unique<KeyboardSteering>(std::make_unique<engine::SdlInput>(window->sdl())));
-    renderer = &engine.Emplace<engine::Renderer>(engine, *window);
-    engine::ui::DrawInterfaceInOverlay(engine);
-  }
-  std::unique_ptr<Autopilot> autopilot;
+  engine::EngineDef def;
+  def.window = window.get();
+  def.store = std::move(store);
+  def.seed = opt.seed;
+  engine::ScriptedInput* autopilotFinger = nullptr;
   if (opt.autoplay) {
     // The autopilot's finger replaces the player's; a window still shows the game.
-    auto pointer = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
-    autopilot = std::make_unique<Autopilot>(engine, *pointer, stdout);
+    auto finger = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
+    autopilotFinger = finger.get();
+    def.input = std::move(finger);
+  } else if (window) {
+    def.input = std::make_unique<KeyboardSteering>(std::make_unique<engine::SdlInput>(window->sdl()));
+  }
+  const std::unique_ptr<engine::Engine> running = engine::CreateEngine(std::move(def));
+  engine::Engine& engine = *running;
+  InstallGame(engine);
+  engine::Renderer* renderer = engine.Has<engine::Renderer>() ? &engine.Get<engine::Renderer>() : nullptr;
+  std::unique_ptr<Autopilot> autopilot;
+  if (opt.autoplay) {
+    autopilot = std::make_unique<Autopilot>(engine, *autopilotFinger, stdout);
     autopilot->takeWorstGates = opt.autoplayWorst;
     // One line per level: the desktop's logged pulses would drown it.
-    if (auto* haptics = dynamic_cast<engine::DesktopHaptics*>(&engine::Haptics::Of(engine))) haptics->logPulses = false;
-    engine.input().SetSource(std::move(pointer));
+    if (auto* haptics = dynamic_cast<engine::DesktopHaptics*>(&engine.Get<engine::Haptics>())) haptics->logPulses = false;
     if (!opt.fixedDt && opt.headless) opt.fixedDt = 1.f / 60;
   }
-  engine::TypeRegistry& types = engine.Emplace<engine::TypeRegistry>();
+  engine::TypeRegistry& types = engine.Get<engine::TypeRegistry>();
   RegisterGameTypes(types);
   engine::ContentErrors errors;
   engine::Content* content = engine::Content::Load(engine, types, ContentDir(opt), errors);

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "tests/support/GameContent.h"
 
 namespace {
@@ -21,7 +22,8 @@ void BM_MemberRigs(benchmark::State& state) {
   const int members = static_cast<int>(state.range(0));
   const int mode = static_cast<int>(state.range(1));
   engine::Log::SetEchoToStderr(false);
-  engine::Engine e;
+  const auto running = engine::CreateEngine();
+  engine::Engine& e = *running;
   e.SetBuildList({{"Bench", nullptr}});
   e.LoadScene(0);
   engine::TypeRegistry types;

@@ -7,13 +7,16 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
+#include "game/Game.h"
 #include "game/framework/DataBank.h"
 
 namespace {
 
 // events_raise/<handlers>
 void BM_EventRaise(benchmark::State& state) {
-  engine::Engine e;  // owns the data bank
+  const auto running = engine::CreateEngine();  // owns the data bank
+  InstallGame(*running);
   const int handlers = static_cast<int>(state.range(0));
   std::int64_t total = 0;
   for (int i = 0; i < handlers; ++i)
@@ -30,7 +33,8 @@ BENCHMARK(BM_EventRaise)->Name("events_raise")->Arg(1)->Arg(10)->Arg(100);
 
 // data_set_value/<listeners>: a new value each time, so every set is announced.
 void BM_DataSetValue(benchmark::State& state) {
-  engine::Engine e;
+  const auto running = engine::CreateEngine();
+  InstallGame(*running);
   const int listeners = static_cast<int>(state.range(0));
   std::int64_t seen = 0;
   for (int i = 0; i < listeners; ++i)

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/GameTypes.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "game/Game.h"
 
 namespace {
 
@@ -18,12 +19,11 @@ void BM_Level(benchmark::State& state) {
   std::uint64_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto e = std::make_unique<engine::Engine>();
     auto input = std::make_unique<engine::ScriptedInput>(540, 960);
     engine::ScriptedInput* pointer = input.get();
-    e->input().SetSource(std::move(input));
-    e->random().Seed(1);
-    auto& types = e->Emplace<engine::TypeRegistry>();
+    auto e = engine::CreateEngine({.input = std::move(input), .seed = 1});
+    InstallGame(*e);
+    auto& types = e->Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
     engine::ContentErrors errors;
     engine::Content* content = engine::Content::Load(*e, types, THRONG_SOURCE_DIR "/content", errors);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -64,17 +65,19 @@ struct EntryCounter : engine::Component {
 };
 
 struct Scene {
-  engine::Engine engine;
+  std::unique_ptr<engine::Engine> running;
+  engine::Engine& engine;
   engine::PhysicsWorld* physics = nullptr;
   long entries = 0;
   std::vector<Rigidbody*> members;
   std::mt19937 random{1234};
 
-  explicit Scene(const engine::PhysicsSettings& settings) {
+  explicit Scene(const engine::PhysicsSettings& settings)
+      : running(engine::CreateEngine({.physics = settings})), engine(*running) {
     engine.SetBuildList({{"Bench", nullptr}});
     engine.LoadScene(0);
     engine.time().fixedDeltaTime = 0.02f;
-    physics = &engine.Emplace<engine::PhysicsWorld>(settings);
+    physics = &engine.Get<engine::PhysicsWorld>();
     physics->SetLayersTouch(kBullets, kBullets, false);
     physics->SetLayersTouch(kBullets, kMembers, false);
   }

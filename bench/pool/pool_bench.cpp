@@ -3,6 +3,7 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/tween/TweenManager.h"
@@ -29,10 +30,11 @@ struct Trail : engine::Component, engine::IPoolable {
 // preloaded with 100, in rounds of 100 spawns, 100 despawns and one engine frame.
 void BM_PoolSpawnDespawn(benchmark::State& state) {
   const int spawns = static_cast<int>(state.range(0));
-  engine::Engine e;
+  const auto running = engine::CreateEngine();
+  engine::Engine& e = *running;
   e.SetBuildList({{"Bench", nullptr}});
   e.LoadScene(0);
-  engine::Tweens(e);  // installed, as in the game: despawns ask it to stop the clone's tweens
+  e.Get<engine::TweenManager>();  // installed, as in the game: despawns ask it to stop the clone's tweens
   engine::CodeTemplate bullet("Bullet", [](engine::SceneObject& root) {
     root.AddComponent<Flying>();
     root.AddComponent<Plain>();

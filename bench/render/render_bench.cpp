@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Lighting.h"
@@ -107,8 +108,9 @@ void render_crowd(benchmark::State& state) {
     return;
   }
   {
-    engine::Engine e;
-    auto& renderer = e.Emplace<engine::Renderer>(e, *window);
+    const auto running = engine::CreateEngine({.window = window.get()});
+    engine::Engine& e = *running;
+    auto& renderer = e.Get<engine::Renderer>();
     e.SetBuildList({{"crowd", nullptr}});
     e.LoadScene(0);
     BuildCrowd(e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));

@@ -6,6 +6,7 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenManager.h"
 
@@ -23,9 +24,10 @@ void MakeScene(engine::Engine& e) {
 // (tweens_update/0 is the frame alone).
 void BM_TweensUpdate(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  engine::Engine e;
+  const auto running = engine::CreateEngine();
+  engine::Engine& e = *running;
   MakeScene(e);
-  engine::TweenManager& tweens = engine::Tweens(e);
+  engine::TweenManager& tweens = e.Get<engine::TweenManager>();
   tweens.Reserve(count);
   std::vector<float> values(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) tweens.To(nullptr, values[static_cast<size_t>(i)], 1.f + static_cast<float>(i), 1e6f);
@@ -47,9 +49,10 @@ BENCHMARK(BM_TweensUpdate)->Name("tweens_update")->Arg(0)->Arg(10000)->Unit(benc
 // allocation should remain.
 void BM_TweensStartFinish(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  engine::Engine e;
+  const auto running = engine::CreateEngine();
+  engine::Engine& e = *running;
   MakeScene(e);
-  engine::TweenManager& tweens = engine::Tweens(e);
+  engine::TweenManager& tweens = e.Get<engine::TweenManager>();
   std::vector<float> values(static_cast<size_t>(count));
   std::vector<engine::Transform*> labels;
   for (int i = 0; i < 64; ++i) labels.push_back(&e.CreateObject("label")->transform());

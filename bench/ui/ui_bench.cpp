@@ -7,6 +7,7 @@
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawList.h"
@@ -23,7 +24,8 @@ namespace {
 void BM_UiFrame(benchmark::State& state) {
   const int buttons = static_cast<int>(state.range(0));
   engine::Log::SetEchoToStderr(false);
-  engine::Engine e;
+  const auto running = engine::CreateEngine();
+  engine::Engine& e = *running;
   auto input = std::make_unique<engine::ScriptedInput>(1080, 1920);
   engine::ScriptedInput* pointer = input.get();
   e.input().SetSource(std::move(input));

@@ -5,11 +5,6 @@
 
 namespace engine {
 
-AnimationSystem& AnimationSystem::Of(Engine& engine) {
-  if (AnimationSystem* s = engine.Get<AnimationSystem>()) return *s;
-  return engine.Emplace<AnimationSystem>(engine);
-}
-
 int& AnimationSystem::SlotOf(ClipPlayer* player) { return player->animationSlot_; }
 int& AnimationSystem::SlotOf(Animator* animator) { return animator->animationSlot_; }
 

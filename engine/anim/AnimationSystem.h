@@ -17,8 +17,6 @@ class ClipPlayer;
 class AnimationSystem : public EngineSystem {
  public:
   explicit AnimationSystem(Engine& engine) : engine_(engine) {}
-  // The engine's animation system, provided on first use.
-  static AnimationSystem& Of(Engine& engine);
 
   void OnTweens() override;
 

@@ -13,10 +13,10 @@ namespace {
 const std::string kNoState;
 }
 
-void Animator::OnEnable() { AnimationSystem::Of(engine()).Add(*this); }
+void Animator::OnEnable() { engine().Get<AnimationSystem>().Add(*this); }
 
 void Animator::OnDisable() {
-  if (AnimationSystem* system = engine().Get<AnimationSystem>()) system->Remove(*this);
+  engine().Get<AnimationSystem>().Remove(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

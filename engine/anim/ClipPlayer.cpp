@@ -10,12 +10,12 @@
 namespace engine {
 
 void ClipPlayer::OnEnable() {
-  AnimationSystem::Of(engine()).Add(*this);
+  engine().Get<AnimationSystem>().Add(*this);
   if (playOnEnable && defaultClip) Play();
 }
 
 void ClipPlayer::OnDisable() {
-  if (AnimationSystem* system = engine().Get<AnimationSystem>()) system->Remove(*this);
+  engine().Get<AnimationSystem>().Remove(*this);
 }
 
 AnimationClip* ClipPlayer::FindClip(const std::string& clipName, bool logMissing) const {

@@ -37,10 +37,10 @@ void CameraExtension::PostPipelineStageCallback(VirtualCamera&, CameraStage, Cam
 // Virtual camera
 
 void VirtualCamera::OnEnable() {
-  CameraSystem::Of(engine()).cameras_.push_back(this);
+  engine().Get<CameraSystem>().cameras_.push_back(this);
   warm_ = false;
 }
-void VirtualCamera::OnDisable() { Remove(CameraSystem::Of(engine()).cameras_, this); }
+void VirtualCamera::OnDisable() { Remove(engine().Get<CameraSystem>().cameras_, this); }
 
 void VirtualCamera::AddExtension(CameraExtension& e) {
   for (auto& x : extensions_)
@@ -92,8 +92,8 @@ void VirtualCamera::UpdateCameraState(float dt) {
 // ---------------------------------------------------------------------------------------------
 // Mixing camera
 
-void MixingCamera::OnEnable() { CameraSystem::Of(engine()).mixers_.push_back(this); }
-void MixingCamera::OnDisable() { Remove(CameraSystem::Of(engine()).mixers_, this); }
+void MixingCamera::OnEnable() { engine().Get<CameraSystem>().mixers_.push_back(this); }
+void MixingCamera::OnDisable() { Remove(engine().Get<CameraSystem>().mixers_, this); }
 
 const std::vector<VirtualCamera*>& MixingCamera::ChildCameras() {
   children_.clear();
@@ -137,7 +137,7 @@ void MixingCamera::Blend() {
 
 void ImpulseSource::GenerateImpulse(float strength) {
   ++generated_;
-  CameraSystem::Of(engine()).AddImpulse(
+  engine().Get<CameraSystem>().AddImpulse(
       {glm::length(direction) > 0 ? glm::normalize(direction) : Vector3(0, 1, 0), amplitude * strength, frequency,
        duration, engine().time().time});
 }
@@ -156,20 +156,20 @@ Vector3 CameraSystem::ImpulseDisplacement(double now) const {
 
 void ImpulseListener::PostPipelineStageCallback(VirtualCamera&, CameraStage stage, CameraState& state, float) {
   if (stage != CameraStage::Noise) return;
-  state.positionCorrection += gain * CameraSystem::Of(engine()).ImpulseDisplacement(engine().time().time);
+  state.positionCorrection += gain * engine().Get<CameraSystem>().ImpulseDisplacement(engine().time().time);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Brain and system
 
-void CameraBrain::OnEnable() { CameraSystem::Of(engine()).brains_.push_back(this); }
-void CameraBrain::OnDisable() { Remove(CameraSystem::Of(engine()).brains_, this); }
+void CameraBrain::OnEnable() { engine().Get<CameraSystem>().brains_.push_back(this); }
+void CameraBrain::OnDisable() { Remove(engine().Get<CameraSystem>().brains_, this); }
 
 void CameraBrain::Apply(const CameraState& s) {
   output_ = s;
   hasOutput_ = true;
   transform().SetPositionAndRotation(s.FinalPosition(), s.rawOrientation);
-  if (auto& apply = CameraSystem::Of(engine()).applyFieldOfView) apply(*this, s.fieldOfView);
+  if (auto& apply = engine().Get<CameraSystem>().applyFieldOfView) apply(*this, s.fieldOfView);
 }
 
 void CameraSystem::OnLateFrame() {

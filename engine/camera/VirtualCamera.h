@@ -169,11 +169,7 @@ class CameraBrain : public Component {
 
 class CameraSystem : public EngineSystem {
  public:
-  static CameraSystem& Of(Engine& engine) {
-    CameraSystem& s = engine.GetOrEmplace<CameraSystem>();
-    s.engine_ = &engine;
-    return s;
-  }
+  explicit CameraSystem(Engine& engine) : engine_(&engine) {}
 
   void OnLateFrame() override;
 

@@ -857,7 +857,7 @@ Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::ve
   }
   for (auto& [doc, top] : loader.scenes) content->sceneRoots_.push_back(std::move(top));
   if (loader.build) engine.SetBuildList(std::move(buildList));
-  return engine.Provide(std::move(content));
+  return &engine.Provide(std::move(content));
 }
 
 }  // namespace engine

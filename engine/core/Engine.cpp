@@ -1,22 +1,59 @@
 #include "engine/core/Engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-thread_local Engine* t_current = nullptr;
+// Engines alive on this thread, oldest first, and the one running a frame (innermost).
+thread_local std::vector<Engine*> t_alive;
+thread_local Engine* t_ticking = nullptr;
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  return name;
+}
+
+// Makes an engine the current one while it runs a frame, loads a scene or tears down.
+class CurrentScope {
+ public:
+  explicit CurrentScope(Engine* e) : previous_(std::exchange(t_ticking, e)) {}
+  ~CurrentScope() { t_ticking = previous_; }
+  CurrentScope(const CurrentScope&) = delete;
+  CurrentScope& operator=(const CurrentScope&) = delete;
+
+ private:
+  Engine* previous_;
+};
+}  // namespace
+
+const char* FramePhaseName(FramePhase phase) {
+  switch (phase) {
+    case FramePhase::FrameStart: return "frame start";
+    case FramePhase::PhysicsStep: return "physics step";
+    case FramePhase::Tweens: return "tweens";
+    case FramePhase::LateFrame: return "late frame";
+    case FramePhase::Render: return "render";
+    case FramePhase::EndOfFrame: return "end of frame";
+  }
+  return "?";
 }
 
 Engine::Engine() : assets_(*this) {
-  previousCurrent_ = t_current;
-  t_current = this;
+  t_alive.push_back(this);
   activeScene_ = std::make_unique<Scene>(*this, "Untitled", -1);
   persistentScene_ = std::make_unique<Scene>(*this, "Persistent", -1);
 }
 
 Engine::~Engine() {
+  CurrentScope current(this);
   TearDown(*activeScene_);
   TearDown(*persistentScene_);
   ProcessDestructions();
@@ -25,18 +62,67 @@ Engine::~Engine() {
   for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) it->destroy(it->ptr);
   owned_.clear();
   services_.clear();
-  systems_.clear();
+  for (auto& phase : phases_) phase.clear();
   assets_.Clear();
   templates_.Clear();
-  if (t_current == this) t_current = previousCurrent_;
+  std::erase(t_alive, this);
+  if (t_ticking == this) t_ticking = nullptr;
 }
 
-Engine* Engine::Current() { return t_current; }
+Engine* Engine::Current() {
+  if (t_ticking) return t_ticking;
+  return t_alive.empty() ? nullptr : t_alive.back();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services and the schedule
+
+void Engine::MissingService(const std::type_info& type) {
+  const std::string message = "the engine has no " + TypeName(type) + " (the runtime builds the standard ones)";
+  Log::Error(message);
+  throw EngineSetupError(message);
+}
+
+void Engine::RefuseSecond(const std::type_info& type) {
+  const std::string message = "a second " + TypeName(type) + " was refused: the engine already has one";
+  Log::Error(message);
+  throw EngineSetupError(message);
+}
+
+void Engine::Schedule(EngineSystem& system, const std::type_info& type, SchedulePlace place) {
+  auto& list = phases_[static_cast<int>(place.phase)];
+  // Stable: systems of equal order keep the order they were added in.
+  auto at = std::upper_bound(list.begin(), list.end(), place.order,
+                             [](int order, const ScheduledSystem& s) { return order < s.order; });
+  list.insert(at, ScheduledSystem{&system, place.order, TypeName(type)});
+}
+
+std::vector<std::string> Engine::ScheduleOf(FramePhase phase) const {
+  std::vector<std::string> names;
+  for (const ScheduledSystem& s : phases_[static_cast<int>(phase)]) names.push_back(s.name);
+  return names;
+}
+
+void Engine::RunPhase(FramePhase phase, float fixedDeltaTime) {
+  const auto& list = phases_[static_cast<int>(phase)];
+  for (size_t i = 0; i < list.size(); ++i) {
+    EngineSystem& s = *list[i].system;
+    switch (phase) {
+      case FramePhase::FrameStart: s.OnFrameStart(); break;
+      case FramePhase::PhysicsStep: s.OnPhysicsStep(fixedDeltaTime); break;
+      case FramePhase::Tweens: s.OnTweens(); break;
+      case FramePhase::LateFrame: s.OnLateFrame(); break;
+      case FramePhase::Render: s.OnRender(); break;
+      case FramePhase::EndOfFrame: s.OnEndOfFrame(); break;
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Frame
 
 void Engine::Tick(float realDeltaSeconds) {
+  CurrentScope current(this);
   inFrame_ = true;
   // 1. input
   input_.Poll();
@@ -48,7 +134,7 @@ void Engine::Tick(float realDeltaSeconds) {
   time_.deltaTime = real * time_.timeScale;
   time_.time += time_.deltaTime;
   ++time_.frameCount;
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameStart();
+  RunPhase(FramePhase::FrameStart);
 
   // 3. physics steps
   physicsAccumulator_ += time_.deltaTime;
@@ -63,7 +149,7 @@ void Engine::Tick(float realDeltaSeconds) {
     time_.inFixedStep = true;
     time_.deltaTime = time_.fixedDeltaTime;
     RunList(HookList::FixedUpdate);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(time_.fixedDeltaTime);
+    RunPhase(FramePhase::PhysicsStep, time_.fixedDeltaTime);
     time_.fixedTime += step;
     physicsAccumulator_ -= step;
     ++steps;
@@ -77,18 +163,18 @@ void Engine::Tick(float realDeltaSeconds) {
   RunRoutines();
 
   // 7. tweens
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnTweens();
+  RunPhase(FramePhase::Tweens);
 
   // 8. late frame
   RunList(HookList::LateUpdate);
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateFrame();
+  RunPhase(FramePhase::LateFrame);
 
   // 9. render
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+  RunPhase(FramePhase::Render);
 
   // 10. end of frame
   ProcessDestructions();
-  for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnEndOfFrame();
+  RunPhase(FramePhase::EndOfFrame);
   SweepRoutines();
   inFrame_ = false;
   if (pendingLoad_ >= 0) {
@@ -410,6 +496,7 @@ void Engine::TearDown(Scene& scene) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
+  CurrentScope current(this);
   TearDown(*activeScene_);
   ProcessDestructions();
   SweepRoutines();

@@ -1,15 +1,22 @@
 #pragma once
-// The engine root: scenes, data assets, clocks, input, random, services, and the frame loop.
-// Nothing here is global: a test builds an Engine, runs frames, and throws it away.
+// The engine root: scenes, data assets, clocks, input, random, services, systems and the frame
+// loop. Nothing here is global: a test builds an Engine, runs frames, and throws it away. The
+// standard engine, with every system in its place, is built by engine/runtime (CreateEngine).
 //
-// One frame (Tick):
-//   1. input poll          2. clocks, then systems' frame start (interface pointer events)
-//   3. physics steps (OnFixedUpdate, systems' step)
+// One frame (Tick); systems run in the phases they were added to, by their order in the phase:
+//   1. input poll
+//   2. clocks, then FramePhase::FrameStart systems (interface pointer events)
+//   3. physics steps: OnFixedUpdate, then FramePhase::PhysicsStep systems, per step
 //   4. OnStart of newly enabled components      5. OnUpdate            6. routines resume
-//   7. tweens (systems)    8. OnLateUpdate, then systems' late frame   9. render (systems)
-//  10. end of frame: pending destructions, then a pending scene load
+//   7. FramePhase::Tweens systems (tweens, then clips and controllers)
+//   8. OnLateUpdate, then FramePhase::LateFrame systems (virtual cameras)
+//   9. FramePhase::Render systems
+//  10. end of frame: pending destructions, FramePhase::EndOfFrame systems, then a pending scene load
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -27,8 +34,19 @@
 
 namespace engine {
 
+// The frame phases a system can run in (see the frame above).
+enum class FramePhase : std::uint8_t { FrameStart, PhysicsStep, Tweens, LateFrame, Render, EndOfFrame };
+inline constexpr int kFramePhaseCount = 6;
+const char* FramePhaseName(FramePhase phase);
+
+// A system's place in the frame: its phase, and its order inside the phase (lower runs first).
+struct SchedulePlace {
+  FramePhase phase;
+  int order;
+};
+
 // A module of the engine with a part in the frame (physics world, tweens, renderer, cameras).
-// Systems run in the order they were provided.
+// Each hook is called only in the phases the system was added to.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
@@ -40,6 +58,13 @@ class EngineSystem {
   virtual void OnLateFrame() {}
   virtual void OnRender() {}
   virtual void OnEndOfFrame() {}
+};
+
+// Thrown by Engine::Get for a service the engine does not have, and by Provide and AddSystem for
+// a second one of a type: both are mistakes in how the engine was put together.
+class EngineSetupError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
 };
 
 struct SceneEntry {
@@ -54,7 +79,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine being run on this thread (the newest one alive); for static accessors such as a
+  // The engine this thread is in: the one running a frame, or else the newest one alive (any
+  // engine destroyed, in whatever order, is never returned). For static accessors such as a
   // singleton's Instance.
   static Engine* Current();
 
@@ -65,28 +91,36 @@ class Engine {
   DataAssets& assets() { return assets_; }
   Templates& templates() { return templates_; }
 
-  // Services and systems, one per type, owned by the engine and torn down after the scenes.
+  // Services and systems, one per type, owned by the engine and torn down after the scenes, in
+  // reverse order of adding. A second one of a type is refused with EngineSetupError.
   template <typename T>
-  T* Provide(std::unique_ptr<T> service) {
-    T* raw = service.release();
-    if constexpr (std::is_base_of_v<EngineSystem, T>) systems_.push_back(raw);
-    services_[std::type_index(typeid(T))] = raw;
-    owned_.push_back(OwnedService{raw, [](void* p) { delete static_cast<T*>(p); }});
-    return raw;
+  T& Provide(std::unique_ptr<T> service) {
+    static_assert(!std::is_base_of_v<EngineSystem, T>, "a system has a place in the frame: use AddSystem");
+    return Adopt(std::move(service));
   }
   template <typename T, typename... Args>
-  T& Emplace(Args&&... args) { return *Provide(std::make_unique<T>(std::forward<Args>(args)...)); }
-  // The service of type T, made with its default constructor the first time it is asked for.
+  T& Emplace(Args&&... args) { return Provide(std::make_unique<T>(std::forward<Args>(args)...)); }
+  // A system, run in each of `places` (one place per phase it has a part in).
   template <typename T>
-  T& GetOrEmplace() {
-    if (T* t = Get<T>()) return *t;
-    return Emplace<T>();
+  T& AddSystem(std::unique_ptr<T> system, std::initializer_list<SchedulePlace> places) {
+    static_assert(std::is_base_of_v<EngineSystem, T>);
+    T& added = Adopt(std::move(system));
+    for (const SchedulePlace& p : places) Schedule(added, typeid(T), p);
+    return added;
   }
+
+  // The service or system of type T; EngineSetupError when there is none. Lookups never create.
   template <typename T>
-  T* Get() const {
+  T& Get() const {
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    if (it == services_.end()) MissingService(typeid(T));
+    return *static_cast<T*>(it->second);
   }
+  template <typename T>
+  bool Has() const { return services_.count(std::type_index(typeid(T))) != 0; }
+
+  // The systems of a phase in the order they run, by type name (for tests and the docs).
+  std::vector<std::string> ScheduleOf(FramePhase phase) const;
 
   // Scenes.
   void SetBuildList(std::vector<SceneEntry> scenes) { buildList_ = std::move(scenes); }
@@ -151,6 +185,25 @@ class Engine {
     void* ptr;
     void (*destroy)(void*);
   };
+  struct ScheduledSystem {
+    EngineSystem* system;
+    int order;
+    std::string name;
+  };
+
+  template <typename T>
+  T& Adopt(std::unique_ptr<T> service) {
+    const std::type_index type(typeid(T));
+    if (services_.count(type)) RefuseSecond(typeid(T));
+    T* raw = service.release();
+    services_[type] = raw;
+    owned_.push_back(OwnedService{raw, [](void* p) { delete static_cast<T*>(p); }});
+    return *raw;
+  }
+  void Schedule(EngineSystem& system, const std::type_info& type, SchedulePlace place);
+  [[noreturn]] static void MissingService(const std::type_info& type);
+  [[noreturn]] static void RefuseSecond(const std::type_info& type);
+  void RunPhase(FramePhase phase, float fixedDeltaTime = 0);
   struct FrameList {
     std::vector<Component*> items;
     int iterating = 0;
@@ -178,7 +231,7 @@ class Engine {
   Templates templates_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<OwnedService> owned_;
-  std::vector<EngineSystem*> systems_;
+  std::vector<ScheduledSystem> phases_[kFramePhaseCount];
 
   std::vector<SceneEntry> buildList_;
   std::unique_ptr<Scene> activeScene_;
@@ -195,7 +248,6 @@ class Engine {
   double physicsAccumulator_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;
-  Engine* previousCurrent_ = nullptr;
 };
 
 }  // namespace engine

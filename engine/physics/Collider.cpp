@@ -19,7 +19,7 @@ Collider::~Collider() {
   if (world_) world_->Release(*this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(engine()).Attach(*this); }
+void Collider::OnEnable() { engine().Get<PhysicsWorld>().Attach(*this); }
 
 void Collider::OnDisable() {
   if (world_ && actor_) world_->Detach(*this);

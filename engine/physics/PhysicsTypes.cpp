@@ -29,7 +29,7 @@ void PhysicsLayers::ApplyTo(PhysicsWorld& world) const {
 }
 
 void PhysicsLayers::OnEnable() {
-  if (engine()) ApplyTo(PhysicsWorld::Of(*engine()));
+  if (engine()) ApplyTo(engine()->Get<PhysicsWorld>());
 }
 
 namespace {

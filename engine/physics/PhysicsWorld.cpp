@@ -554,11 +554,6 @@ PhysicsWorld::~PhysicsWorld() {
   impl_->actors.clear();
 }
 
-PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
-  if (auto* w = engine.Get<PhysicsWorld>()) return *w;
-  return engine.Emplace<PhysicsWorld>();
-}
-
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
 Vector3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 

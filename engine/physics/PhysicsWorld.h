@@ -12,8 +12,7 @@
 //      destroy, disable, enable or spawn objects: events of colliders switched off since (or of
 //      destroyed objects) are skipped, and what they enable joins at the next step.
 //
-// Installed into the engine by the first body or collider (PhysicsWorld::Of); install it earlier
-// with engine.Emplace<PhysicsWorld>(settings) to choose the settings.
+// The runtime adds it to every engine, with the settings of the engine's definition.
 #include <cstdint>
 #include <memory>
 
@@ -59,8 +58,6 @@ class PhysicsWorld : public EngineSystem {
   explicit PhysicsWorld(const PhysicsSettings& settings = {});
   ~PhysicsWorld() override;
 
-  // The engine's physics world, installed with default settings if there is none yet.
-  static PhysicsWorld& Of(Engine& engine);
 
   const PhysicsSettings& settings() const;
   Vector3 gravity() const;

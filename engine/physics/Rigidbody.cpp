@@ -37,7 +37,7 @@ Rigidbody::~Rigidbody() {
   if (world_) world_->Release(*this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(engine()).Attach(*this); }
+void Rigidbody::OnEnable() { engine().Get<PhysicsWorld>().Attach(*this); }
 
 void Rigidbody::OnDisable() {
   if (world_ && actor_) world_->Detach(*this);

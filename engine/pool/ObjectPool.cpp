@@ -199,7 +199,7 @@ void ObjectPool::DespawnRecord(int index) {
   --spawned_;
   parked_.push_back(index);
   ForEachPoolable(*o, &IPoolable::OnDespawn);
-  if (auto* tweens = engine().Get<TweenManager>()) tweens->KillTree(*o);  // a parked clone does not move
+  engine().Get<TweenManager>().KillTree(*o);  // a parked clone does not move
   o->SetActive(false);
   o->transform().SetParent(&transform(), /*worldPositionStays=*/false);
 }

@@ -50,27 +50,27 @@ void Camera::ScreenPointToRay(const Vector2& pixel, int screenWidth, int screenH
 }
 
 void Camera::OnEnable() {
-  auto& list = RenderWorld::Of(engine()).cameras;
+  auto& list = engine().Get<RenderWorld>().cameras;
   if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
   // The virtual-camera brain drives the field of view of the camera on its object, else of the
   // main camera; installed here so that headless runs (no renderer) see it too.
-  CameraSystem& cameras = CameraSystem::Of(engine());
+  CameraSystem& cameras = engine().Get<CameraSystem>();
   if (!cameras.applyFieldOfView)
     cameras.applyFieldOfView = [](CameraBrain& brain, float fieldOfView) {
       Camera* camera = brain.gameObject().GetComponent<Camera>();
-      if (!camera) camera = RenderWorld::Of(brain.engine()).mainCamera();
+      if (!camera) camera = brain.engine().Get<RenderWorld>().mainCamera();
       if (camera) camera->fieldOfView = fieldOfView;
     };
 }
 
 void Camera::OnDisable() {
-  auto& list = RenderWorld::Of(engine()).cameras;
+  auto& list = engine().Get<RenderWorld>().cameras;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void Light::OnEnable() { RenderWorld::Of(engine()).lights.Add(*this); }
-void Light::OnDisable() { RenderWorld::Of(engine()).lights.Remove(*this); }
-void BlobShadow::OnEnable() { RenderWorld::Of(engine()).blobShadows.Add(*this); }
-void BlobShadow::OnDisable() { RenderWorld::Of(engine()).blobShadows.Remove(*this); }
+void Light::OnEnable() { engine().Get<RenderWorld>().lights.Add(*this); }
+void Light::OnDisable() { engine().Get<RenderWorld>().lights.Remove(*this); }
+void BlobShadow::OnEnable() { engine().Get<RenderWorld>().blobShadows.Add(*this); }
+void BlobShadow::OnDisable() { engine().Get<RenderWorld>().blobShadows.Remove(*this); }
 
 }  // namespace engine

@@ -47,7 +47,7 @@ class DemoRunner : public Component {
 class DemoHud : public Component {
  public:
   void OnStart() {
-    if (auto* r = engine().Get<Renderer>()) connection_ = r->AddOverlayDrawer([](Overlay& o) { Draw(o); });
+    if (engine().Has<Renderer>()) connection_ = engine().Get<Renderer>().AddOverlayDrawer([](Overlay& o) { Draw(o); });
   }
   static void Draw(Overlay& o) {
     const float s = static_cast<float>(o.width()) / 540.f;  // laid out for a 540 pixel wide portrait screen

@@ -1,4 +1,5 @@
-#include "engine/render/MeshRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine//render/MeshRenderer.h"
 
 #include "engine/render/RenderWorld.h"
 
@@ -10,7 +11,7 @@ PrimitiveType MeshRenderer::primitive() const {
   return type;
 }
 
-void MeshRenderer::OnEnable() { RenderWorld::Of(engine()).meshRenderers.Add(*this); }
-void MeshRenderer::OnDisable() { RenderWorld::Of(engine()).meshRenderers.Remove(*this); }
+void MeshRenderer::OnEnable() { engine().Get<RenderWorld>().meshRenderers.Add(*this); }
+void MeshRenderer::OnDisable() { engine().Get<RenderWorld>().meshRenderers.Remove(*this); }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 // context, so what a drawer records can be checked without a window.
 //
 // A module draws here each frame by connecting a drawer once:
-//   connection_ = RenderWorld::Of(engine).AddOverlayDrawer([this](Overlay& o) { ... });
+//   connection_ = engine.Get<RenderWorld>().AddOverlayDrawer([this](Overlay& o) { ... });
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -19,11 +19,6 @@ RenderWorld::RenderWorld()
 
 RenderWorld::~RenderWorld() = default;
 
-RenderWorld& RenderWorld::Of(Engine& engine) {
-  if (RenderWorld* w = engine.Get<RenderWorld>()) return *w;
-  return engine.Emplace<RenderWorld>();
-}
-
 Camera* RenderWorld::mainCamera() const {
   for (Camera* c : cameras)
     if (c->gameObject().tag() == "MainCamera") return c;

@@ -60,8 +60,6 @@ class RenderWorld {
  public:
   RenderWorld();
   ~RenderWorld();
-  // The engine's render world, made on first use.
-  static RenderWorld& Of(Engine& engine);
 
   RenderSettings settings;
 

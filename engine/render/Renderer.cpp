@@ -51,7 +51,7 @@ bool HasExtension(const char* name) {
 }  // namespace
 
 Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
-    : engine_(engine), window_(window), world_(RenderWorld::Of(engine)), options_(std::move(options)),
+    : engine_(engine), window_(window), world_(engine.Get<RenderWorld>()), options_(std::move(options)),
       device_(std::make_unique<Device>()) {
   window_.MakeCurrent();
   std::string error;

@@ -5,11 +5,6 @@
 
 namespace engine {
 
-Haptics& Haptics::Of(Engine& engine) {
-  if (Haptics* h = engine.Get<Haptics>()) return *h;
-  return *engine.Provide<Haptics>(std::make_unique<DesktopHaptics>());
-}
-
 void DesktopHaptics::Pulse() {
   if (logPulses) Log::Info("haptic: light impact");
 }

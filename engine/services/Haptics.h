@@ -11,8 +11,6 @@ class Engine;
 class Haptics {
  public:
   virtual ~Haptics() = default;
-  // The engine's haptics service (a desktop one is made on first use).
-  static Haptics& Of(Engine& engine);
 
   void LightImpact() {
     if (!enabled_) return;

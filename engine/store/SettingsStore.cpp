@@ -296,9 +296,4 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view fall
 }
 bool SettingsStore::HasKey(std::string_view key) const { return values_.contains(key); }
 
-SettingsStore& SettingsStore::Of(Engine& engine) {
-  if (SettingsStore* s = engine.Get<SettingsStore>()) return *s;
-  return *engine.Provide(InMemory());
-}
-
 }  // namespace engine

@@ -48,9 +48,6 @@ class SettingsStore {
   static OpenResult Open(const std::filesystem::path& dir);
   // A store with no file: same behaviour, nothing persists.
   static std::unique_ptr<SettingsStore> InMemory();
-  // The engine's store: the one the app opened, or (tests, tools) an in-memory one made on first
-  // use.
-  static SettingsStore& Of(Engine& engine);
 
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;

@@ -608,9 +608,4 @@ void TweenManager::Step(std::uint32_t i, float dt) {
   }
 }
 
-TweenManager& Tweens(Engine& engine) {
-  if (auto* m = engine.Get<TweenManager>()) return *m;
-  return engine.Emplace<TweenManager>(engine);
-}
-
 }  // namespace engine

@@ -4,7 +4,7 @@
 // and callbacks. The TweenManager is an engine system; the frame advances every tween in its tween
 // phase, after the deferred routines.
 //
-//   engine::TweenManager& tweens = engine::Tweens(engine());
+//   engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
 //   tweens.To(group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.f, 0.2f);
 //   tweens.KillTarget(*group);                                    // every fade of that group
 //   punch_ = tweens.PunchScale(label->transform(), {0.4f, 0.4f, 0.4f}, 0.2f, /*vibrato=*/1, 0.1f);
@@ -317,8 +317,6 @@ class TweenManager : public EngineSystem {
   bool needsCompact_ = false;
 };
 
-// The engine's tween manager, installed on first use.
-TweenManager& Tweens(Engine& engine);
 
 // ---------------------------------------------------------------------------------------------
 // Template definitions

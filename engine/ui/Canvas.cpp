@@ -34,11 +34,11 @@ float Canvas::scaleFactor() const {
 
 void Canvas::OnCreate() {
   RequireRect(gameObject());
-  UiSystem::Of(engine()).AddCanvas(*this);
+  engine().Get<UiSystem>().AddCanvas(*this);
 }
 
 void Canvas::OnDestroy() {
-  if (UiSystem* ui = engine().Get<UiSystem>()) ui->RemoveCanvas(*this);
+  engine().Get<UiSystem>().RemoveCanvas(*this);
 }
 
 }  // namespace engine::ui

@@ -110,15 +110,6 @@ void UiSystem::BuildDrawList(DrawList& out) {
   }
 }
 
-void BuildDrawList(Engine& engine, DrawList& out) {
-  if (UiSystem* ui = engine.Get<UiSystem>()) {
-    ui->BuildDrawList(out);
-    return;
-  }
-  out.Clear();
-  out.sprites = nullptr;
-  out.screenWidth = engine.input().screenWidth();
-  out.screenHeight = engine.input().screenHeight();
-}
+void BuildDrawList(Engine& engine, DrawList& out) { engine.Get<UiSystem>().BuildDrawList(out); }
 
 }  // namespace engine::ui

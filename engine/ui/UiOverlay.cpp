@@ -20,12 +20,12 @@ namespace {
 class InterfaceOverlay {
  public:
   explicit InterfaceOverlay(Engine& engine) : engine_(engine) {
-    connection_ = RenderWorld::Of(engine).AddOverlayDrawer([this](Overlay& o) { Draw(o); });
+    connection_ = engine.Get<RenderWorld>().AddOverlayDrawer([this](Overlay& o) { Draw(o); });
   }
 
  private:
   void Draw(Overlay& o) {
-    UiSystem& ui = UiSystem::Of(engine_);
+    UiSystem& ui = engine_.Get<UiSystem>();
     if (Font* font = o.font(); font && font != measuredWith_) {
       measuredWith_ = font;
       ui.SetTextMeasure([font](std::string_view text, float size) { return font->Measure(text, size).x; });
@@ -90,7 +90,7 @@ class InterfaceOverlay {
 }  // namespace
 
 void DrawInterfaceInOverlay(Engine& engine) {
-  if (!engine.Get<InterfaceOverlay>()) engine.Emplace<InterfaceOverlay>(engine);
+  if (!engine.Has<InterfaceOverlay>()) engine.Emplace<InterfaceOverlay>(engine);
 }
 
 }  // namespace engine::ui

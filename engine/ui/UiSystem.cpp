@@ -19,11 +19,6 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine), measure_(ApproximateTextWi
 
 UiSystem::~UiSystem() = default;
 
-UiSystem& UiSystem::Of(Engine& engine) {
-  if (UiSystem* ui = engine.Get<UiSystem>()) return *ui;
-  return engine.Emplace<UiSystem>(engine);
-}
-
 void UiSystem::SetTextMeasure(TextMeasure measure, float lineHeight) {
   measure_ = measure ? std::move(measure) : TextMeasure(ApproximateTextWidth);
   lineHeight_ = lineHeight > 0 ? lineHeight : 1.2f;

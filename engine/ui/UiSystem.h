@@ -1,7 +1,6 @@
 #pragma once
 // The interface's engine module: the canvases, the sprite set, the text measure, and the pointer
-// router. Installed by the first canvas (or by the app, to set the measure), fetched with
-// UiSystem::Of(engine).
+// router. Every engine has one (the runtime makes it): engine.Get<UiSystem>().
 //
 // Each frame, at frame start (after input, before physics and every-frame calls), it routes the
 // primary pointer's events (see PointerEvents.h); when a press lands on an element that catches
@@ -44,7 +43,6 @@ class UiSystem : public EngineSystem {
  public:
   explicit UiSystem(Engine& engine);
   ~UiSystem() override;
-  static UiSystem& Of(Engine& engine);  // installs it when missing
 
   Engine& engine() const { return engine_; }
 

@@ -15,7 +15,7 @@ void MixingCameraController::SetCamera(int index, float time, engine::Ease ease)
   engine::MixingCamera* mix = mixCam.get();
   if (!mix) return;
   const int target = index == 0 ? gameCameraIndex : index;
-  engine::TweenManager& tweens = engine::Tweens(engine());
+  engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   const size_t children = mix->childCount();
   for (size_t k = 0; k < children; ++k) {
     if (k < currentTweens.size()) currentTweens[k].Kill();

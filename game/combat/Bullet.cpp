@@ -73,7 +73,7 @@ void Bullet::Bounce() {
     rb->set_drag(2);
   }
   _active = false;
-  engine::Tweens(engine()).ScaleTo(transform(), 0.f, disapearTime).SetDelay(disapearDelay);
+  engine().Get<engine::TweenManager>().ScaleTo(transform(), 0.f, disapearTime).SetDelay(disapearDelay);
   engine::Random& rnd = engine().random();
   const float rx = rnd.Range(-0.5f, 0.5f);
   const float rz = rnd.Range(-0.5f, 0.f);
@@ -87,7 +87,7 @@ void Bullet::Multiply(int multiplier) {
   if (!_canMultiply) return;
   engine::ObjectPool* pool = PoolOf(poolRef);
   engine::Random& rnd = engine().random();
-  engine::TweenManager& tweens = engine::Tweens(engine());
+  engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   for (int i = 0; i < multiplier - 1; ++i) {
     const float rx = rnd.Range(-0.1f, 0.1f);
     const float ry = rnd.Range(-0.1f, 0.1f);

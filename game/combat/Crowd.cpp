@@ -97,7 +97,7 @@ void Crowd::OnAgentDeath(CrowdAgent* deadAgent) {
   if (it != spawnedAgents.end()) spawnedAgents.erase(it);
   if (spawnedAgents.empty()) onLose.Invoke();
   if (_hapticTimeCpt >= hapticDelay) {
-    engine::Haptics::Of(engine()).LightImpact();
+    engine().Get<engine::Haptics>().LightImpact();
     _hapticTimeCpt = 0;
   }
   RefreshLater();
@@ -179,7 +179,7 @@ void Crowd::TriggerWin() {
 void Crowd::Delay(float delay, engine::TweenCallback onComplete) {
   engine::Engine* e = engine::Engine::Current();
   if (!e) return;
-  engine::Tweens(*e).Sequence().SetDelay(delay).AppendCallback(std::move(onComplete));
+  e->Get<engine::TweenManager>().Sequence().SetDelay(delay).AppendCallback(std::move(onComplete));
 }
 
 void Crowd::Register(engine::TypeRegistry& r) {

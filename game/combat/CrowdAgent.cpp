@@ -79,7 +79,7 @@ void CrowdAgent::ShootTarget(CrowdAgent* targetedAgent) {
 }
 
 void CrowdAgent::Die() {
-  engine::TweenManager& tweens = engine::Tweens(engine());
+  engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   if (engine::ParticleSystem* fx = splashFX.get()) fx->Play();
   if (engine::Collider* c = _collider.get()) c->set_enabled(false);

@@ -83,10 +83,10 @@ void DestructibleWall::TakeDamage() {
 void DestructibleWall::Break() {
   _broken = true;
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
-  engine::Haptics::Of(engine()).LightImpact();
+  engine().Get<engine::Haptics>().LightImpact();
   if (engine::Collider* c = _collider.get()) c->set_enabled(false);
   if (engine::TextLabel* label = healthText.get()) label->gameObject().SetActive(false);
-  engine::TweenManager& tweens = engine::Tweens(engine());
+  engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   engine::Random& rnd = engine().random();
   const engine::Vector3 at = transform().position();
   for (auto& ref : _rigidbodies) {

@@ -5,23 +5,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
 
-namespace {
-DataBank& Detached() {
-  static DataBank bank;
-  return bank;
-}
-}  // namespace
-
 DataBank& DataBank::Current() {
   engine::Engine* e = engine::Engine::Current();
-  if (!e) return Detached();
-  if (DataBank* bank = e->Get<DataBank>()) return *bank;
-  return e->Emplace<DataBank>();
+  if (!e) throw engine::EngineSetupError("the data bank needs a running engine");
+  return e->Get<DataBank>();
 }
 
 DataBank* DataBank::Existing() {
   engine::Engine* e = engine::Engine::Current();
-  return e ? e->Get<DataBank>() : &Detached();
+  return e && e->Has<DataBank>() ? &e->Get<DataBank>() : nullptr;
 }
 
 std::string DataKey::Describe() const {

@@ -138,9 +138,9 @@ class DataBank {
   DataBank(const DataBank&) = delete;
   DataBank& operator=(const DataBank&) = delete;
 
-  // The running engine's bank, made on first use (the detached bank when no engine runs).
+  // The running engine's bank (InstallGame adds it to an engine).
   static DataBank& Current();
-  // The running engine's bank if it has one; removals use it so they never make a bank.
+  // The running engine's bank if it still has one: removals during teardown use it.
   static DataBank* Existing();
 
   template <typename T>

@@ -18,7 +18,7 @@ void DebugOptions::SetNoAds(bool value) {
 void DebugOptions::SetLevelID(int value) { levelID = std::clamp(value, 0, kMaxLevelID); }
 
 void DebugOptions::ResetDatas(engine::Engine& engine) {
-  engine::SettingsStore::Of(engine).DeleteAll();
+  engine.Get<engine::SettingsStore>().DeleteAll();
   engine.ReloadActiveScene();
 }
 

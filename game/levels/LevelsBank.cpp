@@ -32,7 +32,7 @@ int Total(const std::vector<ChapterData*>& list) {
 engine::SettingsStore& Store(const engine::DataAsset& a) {
   engine::Engine* e = a.engine() ? a.engine() : engine::Engine::Current();
   if (!e) throw std::logic_error("the levels bank is not loaded into an engine");
-  return engine::SettingsStore::Of(*e);
+  return e->Get<engine::SettingsStore>();
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void ButtonHolding::StartPulse() {
   currentTween.Kill();
   engine::Transform* tr = target;
   const Vector3 small = initialScale / data->animStrength;
-  currentTween = engine::Tweens(engine())
+  currentTween = engine().Get<engine::TweenManager>()
                      .To(targetObject_.get(), [small] { return small; },
                          [tr](const Vector3& s) { tr->set_localScale(s); }, initialScale * data->animStrength,
                          data->duration)
@@ -86,7 +86,7 @@ void ButtonHolding::Down() {
     currentTween.Kill();
     const Vector3 pressed =
         data->scaleWay == ScaleWay::Increase ? initialScale * data->animStrength : initialScale / data->animStrength;
-    currentTween = engine::Tweens(engine()).ScaleTo(*target, pressed, data->downAnimDuration).SetEase(data->downEaseType);
+    currentTween = engine().Get<engine::TweenManager>().ScaleTo(*target, pressed, data->downAnimDuration).SetEase(data->downEaseType);
   }
   alreadyDown = true;
 }
@@ -96,7 +96,7 @@ void ButtonHolding::Up() {
   if (blockRaycastingAfterClick) StartRoutine(BlockInput());
   if (data && data->inputAnim && targetObject_) {
     currentTween.Kill();
-    currentTween = engine::Tweens(engine())
+    currentTween = engine().Get<engine::TweenManager>()
                        .ScaleTo(*target, initialScale, data->upAnimDuration)
                        .SetEase(data->upEaseType)
                        .OnComplete([self = engine::Ref<ButtonHolding>(this)] {

@@ -28,7 +28,7 @@ engine::Tween UIBehaviourBase::Fade(float to) {
   CanvasGroup* group = canvasGroup.get();
   if (!group) return {};
   // The library's default ease, on scaled time: fades stand still while the game is paused.
-  return engine::Tweens(engine()).To(
+  return engine().Get<engine::TweenManager>().To(
       group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, to, fadeSpeed);
 }
 
@@ -67,7 +67,7 @@ void UI_MoveTween::OnEnable() {
   RectTransform* rect = target.get();
   rect->set_anchoredPosition(pointA_offset);
   targetPos = pointA_offset;
-  currentTween = engine::Tweens(engine())
+  currentTween = engine().Get<engine::TweenManager>()
                      .To(this, targetPos, pointB_offset, duration)
                      .From(pointA_offset)
                      .SetEase(easeType)

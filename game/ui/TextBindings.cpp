@@ -6,7 +6,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine//content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Graphic.h"
@@ -48,7 +49,7 @@ namespace Vorlance::Scripts::UI_Scripts {
 void LinkTextWithStoredValue::OnCreate() { _gui = gameObject().GetComponent<engine::ui::Text>(); }
 
 void LinkTextWithStoredValue::UpdateText() {
-  const engine::SettingsStore& store = engine::SettingsStore::Of(engine());
+  const engine::SettingsStore& store = engine().Get<engine::SettingsStore>();
   std::string value;
   switch (type) {
     case Type::Int: {

@@ -6,30 +6,34 @@
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/GameTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/store/SettingsStore.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/Level.h"
 #include "game/combat/References.h"
+#include "game/Game.h"
 
 namespace {
 
 struct Game {
-  engine::Engine engine;
-  engine::ScriptedInput* pointer = nullptr;
+  engine::ScriptedInput* pointer = nullptr;  // before the engine, which fills it in
+  std::unique_ptr<engine::Engine> running;
+  engine::Engine& engine;
   std::unique_ptr<Autopilot> autopilot;
   std::FILE* out = std::tmpfile();
 
-  Game() {
+  static std::unique_ptr<engine::Engine> Create(engine::ScriptedInput*& pointer) {
     auto input = std::make_unique<engine::ScriptedInput>(540, 960);
     pointer = input.get();
-    engine.input().SetSource(std::move(input));
-    engine.random().Seed(1);
-    auto& types = engine.Emplace<engine::TypeRegistry>();
+    return engine::CreateEngine({.input = std::move(input), .seed = 1});
+  }
+  Game() : running(Create(pointer)), engine(*running) {
+    InstallGame(engine);
+    auto& types = engine.Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
     engine::ContentErrors errors;
     engine::Content* content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content", errors);
@@ -77,5 +81,5 @@ TEST(GameScenario, TheCameraRunsWithTheCrowdThenBlendsToTheDuelAndTheLevelIsWon)
   // The duel is won, "Next" is tapped, and the stored level moves on.
   while (!g.autopilot->Done(1) && frames++ < 9000) g.Frame();
   ASSERT_TRUE(g.autopilot->Done(1));
-  EXPECT_EQ(engine::SettingsStore::Of(g.engine).GetInt("CurrentLevelID", -1), 1);
+  EXPECT_EQ(g.engine.Get<engine::SettingsStore>().GetInt("CurrentLevelID", -1), 1);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/content/Content.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
 #include "tests/engine/content/ContentTypes.h"
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"templates/Unit.json", R"({"root": {"components": [{"type": "Probe"}], "children": [{"name": "Muzzle"}]}})"},
       {"assets/Stats.json", R"({"type": "Stats"})"},
   };
-  engine::Engine engine;
+  const auto running = engine::CreateEngine();
+  engine::Engine& engine = *running;
   engine::ContentErrors errors;
   if (engine::Content* c = engine::Content::LoadFiles(engine, types, files, errors)) {
     // Loaded: the scenes and templates it made must build and run a frame.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/TweenManager.h"
 
@@ -29,14 +30,15 @@ class Spinner : public engine::Component {
 };
 
 int main() {
-  engine::Engine engine;
+  const std::unique_ptr<engine::Engine> running = engine::CreateEngine();  // every system, headless
+  engine::Engine& engine = *running;
   engine.SetBuildList({{"Hello", nullptr}});  // one empty scene, made in code
   engine.LoadScene(0);
 
   engine::SceneObject* box = engine.CreateObject("Box");
   box->AddComponent<Spinner>();
   // Grow the box to twice its size over one second with the default ease.
-  engine::Tweens(engine).ScaleTo(box->transform(), 2.f, 1.f);
+  engine.Get<engine::TweenManager>().ScaleTo(box->transform(), 2.f, 1.f);
 
   for (int frame = 0; frame < 60; ++frame) engine.Tick(1.f / 60);  // one second at 60 frames a second
   std::printf("after one second the box is %.1f times its size\n", box->transform().localScale().x);

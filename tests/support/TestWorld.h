@@ -7,6 +7,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
 
 namespace testing_support {
 
@@ -32,36 +34,38 @@ class Recorder {
   std::vector<std::string> entries_;
 };
 
+// The standard engine (every system in its place), headless, with an in-memory store.
 class TestWorld {
  public:
-  explicit TestWorld(float dt = 1.f / 60.f) : dt_(dt) {
+  explicit TestWorld(float dt = 1.f / 60.f, engine::EngineDef def = {}) : dt_(dt) {
     auto input = std::make_unique<engine::ScriptedInput>();
     pointer_ = input.get();
-    engine_.input().SetSource(std::move(input));
-    engine_.SetBuildList({{"Test", nullptr}, {"Other", nullptr}});
-    engine_.LoadScene(0);
+    def.input = std::move(input);
+    engine_ = engine::CreateEngine(std::move(def));
+    engine_->SetBuildList({{"Test", nullptr}, {"Other", nullptr}});
+    engine_->LoadScene(0);
   }
 
-  engine::Engine& engine() { return engine_; }
-  engine::Scene& scene() { return engine_.activeScene(); }
+  engine::Engine& engine() { return *engine_; }
+  engine::Scene& scene() { return engine_->activeScene(); }
   engine::ScriptedInput& pointer() { return *pointer_; }
   engine::SceneObject* Create(const std::string& name, engine::SceneObject* parent = nullptr) {
-    return engine_.CreateObject(name, parent);
+    return engine_->CreateObject(name, parent);
   }
 
   void Step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) engine_.Tick(dt_);
+    for (int i = 0; i < frames; ++i) engine_->Tick(dt_);
   }
   // Steps until at least `seconds` of scaled game time have passed.
   void StepSeconds(double seconds) {
-    const double end = engine_.time().time + seconds - 1e-9;
-    while (engine_.time().time < end) engine_.Tick(dt_);
+    const double end = engine_->time().time + seconds - 1e-9;
+    while (engine_->time().time < end) engine_->Tick(dt_);
   }
   float dt() const { return dt_; }
   void set_dt(float dt) { dt_ = dt; }
 
  private:
-  engine::Engine engine_;
+  std::unique_ptr<engine::Engine> engine_;
   engine::ScriptedInput* pointer_ = nullptr;
   float dt_;
 };

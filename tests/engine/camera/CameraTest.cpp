@@ -83,7 +83,7 @@ TEST(MixingCamera, BlendsChildrenByWeightAndBrainAppliesIt) {
   auto* real = w.Create("Main Camera");
   auto* brain = real->AddComponent<engine::CameraBrain>();
   float fov = 0;
-  engine::CameraSystem::Of(w.engine()).applyFieldOfView = [&](engine::CameraBrain&, float f) { fov = f; };
+  w.engine().Get<engine::CameraSystem>().applyFieldOfView = [&](engine::CameraBrain&, float f) { fov = f; };
   EXPECT_EQ(mix->childCount(), 2u);
   mix->SetWeight(0, 1);
   mix->SetWeight(1, 3);
@@ -115,5 +115,5 @@ TEST(Impulse, ShakesThenDecaysToRest) {
   EXPECT_GT(largest, 0.05f);
   r.w.StepSeconds(0.5);
   EXPECT_EQ(real->transform().position(), rest);
-  EXPECT_EQ(engine::CameraSystem::Of(r.w.engine()).liveImpulses(), 0u);
+  EXPECT_EQ(r.w.engine().Get<engine::CameraSystem>().liveImpulses(), 0u);
 }

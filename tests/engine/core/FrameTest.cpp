@@ -27,7 +27,10 @@ struct PhaseSystem : engine::EngineSystem {
 TEST(Frame, PhasesRunInOrder) {
   Recorder rec;
   TestWorld w(0.02f);
-  w.engine().Emplace<PhaseSystem>(&rec);
+  w.engine().AddSystem(std::make_unique<PhaseSystem>(&rec),
+                       {{engine::FramePhase::PhysicsStep, 100}, {engine::FramePhase::Tweens, 100},
+                        {engine::FramePhase::LateFrame, 100}, {engine::FramePhase::Render, 100},
+                        {engine::FramePhase::EndOfFrame, 100}});
   w.Create("o")->AddComponent<Phases>()->rec = &rec;
   w.Step();
   rec.Clear();

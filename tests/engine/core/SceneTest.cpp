@@ -121,18 +121,53 @@ TEST(DataAssets, EnabledOnceAndNamesUnique) {
   EXPECT_EQ(w.engine().assets().Find<Settings>("Settings"), s) << "assets outlive scene loads";
 }
 
-TEST(Engine, CurrentIsTheNewestAlive) {
+TEST(Engine, CurrentIsTheNewestAliveWhateverOrderEnginesDie) {
   EXPECT_EQ(engine::Engine::Current(), nullptr);
-  {
-    engine::Engine a;
-    EXPECT_EQ(engine::Engine::Current(), &a);
-    {
-      engine::Engine b;
-      EXPECT_EQ(engine::Engine::Current(), &b);
-    }
-    EXPECT_EQ(engine::Engine::Current(), &a);
-  }
+  auto a = std::make_unique<engine::Engine>();
+  auto b = std::make_unique<engine::Engine>();
+  auto c = std::make_unique<engine::Engine>();
+  EXPECT_EQ(engine::Engine::Current(), c.get());
+  b.reset();  // out of order: the middle one first
+  EXPECT_EQ(engine::Engine::Current(), c.get());
+  c.reset();
+  EXPECT_EQ(engine::Engine::Current(), a.get()) << "never the dead b";
+  auto d = std::make_unique<engine::Engine>();
+  a.reset();
+  EXPECT_EQ(engine::Engine::Current(), d.get());
+  d.reset();
   EXPECT_EQ(engine::Engine::Current(), nullptr);
+}
+
+TEST(Engine, CurrentIsTheOneRunningAFrame) {
+  struct Probe : engine::Component {
+    engine::Engine* seen = nullptr;
+    void OnUpdate() { seen = engine::Engine::Current(); }
+  };
+  engine::Engine older;
+  older.SetBuildList({{"S", nullptr}});
+  older.LoadScene(0);
+  Probe* probe = older.CreateObject("probe")->AddComponent<Probe>();
+  engine::Engine newer;
+  older.Tick(0.02f);
+  older.Tick(0.02f);
+  EXPECT_EQ(probe->seen, &older);
+  EXPECT_EQ(engine::Engine::Current(), &newer);
+}
+
+TEST(Engine, LookupsNeverCreateAndASecondServiceIsRefused) {
+  struct Thing {
+    int value = 0;
+  };
+  engine::Engine e;
+  EXPECT_FALSE(e.Has<Thing>());
+  engine::LogCapture log;
+  EXPECT_THROW(e.Get<Thing>(), engine::EngineSetupError);
+  EXPECT_FALSE(e.Has<Thing>()) << "a failed lookup made nothing";
+  e.Emplace<Thing>().value = 1;
+  EXPECT_THROW(e.Emplace<Thing>(), engine::EngineSetupError);
+  EXPECT_EQ(e.Get<Thing>().value, 1) << "the first one stays";
+  ASSERT_EQ(log.Errors().size(), 2u);
+  EXPECT_NE(log.Errors()[1].find("a second"), std::string::npos) << log.Errors()[1];
 }
 
 TEST(Template, InstantiatesAPlacedCopyWhoseHooksRunAtOnce) {

@@ -47,7 +47,7 @@ class PhysicsWorldTest {
   PhysicsWorldTest() : world_(0.02f) { engine().time().fixedDeltaTime = 0.02f; }
 
   engine::Engine& engine() { return world_.engine(); }
-  engine::PhysicsWorld& physics() { return engine::PhysicsWorld::Of(engine()); }
+  engine::PhysicsWorld& physics() { return engine().Get<engine::PhysicsWorld>(); }
   testing_support::TestWorld& world() { return world_; }
   testing_support::Recorder& rec() { return rec_; }
   void Step(int frames = 1) { world_.Step(frames); }

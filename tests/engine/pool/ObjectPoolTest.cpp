@@ -195,7 +195,7 @@ TEST(ObjectPool, DespawnStopsTheTweensOfTheCloneTree) {
   PoolWorld w;
   ObjectPool* pool = w.MakePool(1, 1);
   SceneObject* clone = w.Spawn(pool);
-  engine::TweenManager& tweens = engine::Tweens(w.engine());
+  engine::TweenManager& tweens = w.engine().Get<engine::TweenManager>();
   engine::Tween shrink = tweens.ScaleTo(clone->transform(), 0.f, 1.f).SetDelay(0.5f);
   engine::Tween trail = tweens.ScaleTo(clone->FindChild("Trail")->transform(), 0.f, 1.f);
   SceneObject* bystander = w.Create("bystander");

@@ -128,7 +128,7 @@ TEST(ParticleSystem, DeactivatingTheObjectClearsItAndReactivatingPlaysAgain) {
   ASSERT_EQ(ps->particleCount(), 2);
   ps->gameObject().SetActive(false);
   EXPECT_EQ(ps->particleCount(), 0);
-  EXPECT_EQ(engine::RenderWorld::Of(w.engine()).particleSystems.size(), 0u);
+  EXPECT_EQ(w.engine().Get<engine::RenderWorld>().particleSystems.size(), 0u);
   ps->gameObject().SetActive(true);
   w.Step();
   EXPECT_EQ(ps->particleCount(), 2);
@@ -169,7 +169,7 @@ TEST(TrailRenderer, KeepsRecentPositionsAndClears) {
 
 TEST(RenderWorld, TracksEnabledComponentsAndTheMainCamera) {
   TestWorld w;
-  engine::RenderWorld& rw = engine::RenderWorld::Of(w.engine());
+  engine::RenderWorld& rw = w.engine().Get<engine::RenderWorld>();
   engine::SceneObject* a = w.Create("a");
   a->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Box, nullptr);
   engine::SceneObject* b = w.Create("b");

@@ -29,10 +29,10 @@ class RenderTest : public ::testing::Test {
     std::string error;
     window_ = engine::Window::Open({"render test", kWidth, kHeight, false}, &error);
     if (!window_) GTEST_SKIP() << "No OpenGL ES 3 context, so nothing can be drawn here: " << error;
-    world_ = std::make_unique<TestWorld>();
     engine::RendererOptions options;
     options.present = false;
-    renderer_ = &world_->engine().Emplace<engine::Renderer>(world_->engine(), *window_, options);
+    world_ = std::make_unique<TestWorld>(1.f / 60.f, engine::EngineDef{.window = window_.get(), .renderer = options});
+    renderer_ = &world_->engine().Get<engine::Renderer>();
   }
   void TearDown() override {
     world_.reset();

@@ -190,7 +190,7 @@ TEST_F(RenderTest, LabelTextAppears) {
 TEST_F(RenderTest, OverlayDrawsShapesAndTextOverTheScene) {
   AddCamera(kBlue);
   // Connected the way modules do, without naming the renderer.
-  auto connection = engine::RenderWorld::Of(world().engine()).AddOverlayDrawer([](engine::Overlay& o) {
+  auto connection = world().engine().Get<engine::RenderWorld>().AddOverlayDrawer([](engine::Overlay& o) {
     o.FillRect({0, 0, 20, 20}, kRed);
     o.FillRoundedRect({30, 30, 40, 30}, 10, {0, 1, 0, 1});
     engine::TextStyle style;

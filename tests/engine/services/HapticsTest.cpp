@@ -6,8 +6,8 @@
 TEST(Haptics, SwitchSwallowsPulsesAndDesktopLogsThem) {
   testing_support::TestWorld w;
   engine::LogCapture log;
-  engine::Haptics& h = engine::Haptics::Of(w.engine());
-  EXPECT_EQ(&h, &engine::Haptics::Of(w.engine()));
+  engine::Haptics& h = w.engine().Get<engine::Haptics>();
+  EXPECT_EQ(&h, &w.engine().Get<engine::Haptics>());
   h.LightImpact();
   h.set_enabled(false);
   h.LightImpact();

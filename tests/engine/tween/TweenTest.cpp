@@ -20,7 +20,7 @@ namespace {
 // Quarter-second frames keep the arithmetic exact.
 struct TweenWorld : TestWorld {
   TweenWorld() : TestWorld(0.25f) {}
-  engine::TweenManager& tweens() { return engine::Tweens(engine()); }
+  engine::TweenManager& tweens() { return engine().Get<engine::TweenManager>(); }
   // Runs `frames` frames and records the value after each.
   std::vector<float> Trace(const float& value, int frames) {
     std::vector<float> out;
@@ -40,7 +40,7 @@ struct Tweened : engine::Component {
   bool startInUpdate = false;
   void OnUpdate() {
     if (rec) rec->Add("update sees " + std::to_string(value));
-    if (std::exchange(startInUpdate, false)) engine::Tweens(engine()).To(this, value, 1.f, 1.f).SetEase(Ease::Linear);
+    if (std::exchange(startInUpdate, false)) engine().Get<engine::TweenManager>().To(this, value, 1.f, 1.f).SetEase(Ease::Linear);
   }
   void OnLateUpdate() {
     if (rec) rec->Add("late sees " + std::to_string(value));
@@ -167,7 +167,7 @@ TEST(Tween, LongFramesCarryOverIntoTheNextLoop) {
   TestWorld w(0.3f);
   float v = 0;
   int loops = 0;
-  engine::Tweens(w.engine()).To(nullptr, v, 1.f, 0.2f).SetEase(Ease::Linear).SetLoops(3).OnStart([&] { ++loops; });
+  w.engine().Get<engine::TweenManager>().To(nullptr, v, 1.f, 0.2f).SetEase(Ease::Linear).SetLoops(3).OnStart([&] { ++loops; });
   w.Step();  // 0.3 s: one loop done, 0.1 s into the second
   EXPECT_EQ(loops, 2);
   EXPECT_NEAR(v, 0.5f, 1e-5);
@@ -240,7 +240,7 @@ TEST(Tween, PunchReturnsExactlyToRest) {
     TestWorld w(c.dt);
     engine::SceneObject* label = w.Create("label");
     label->transform().set_localScale(c.rest);
-    engine::Tweens(w.engine()).PunchScale(label->transform(), c.punch, 0.2f, c.vibrato, c.elasticity);
+    w.engine().Get<engine::TweenManager>().PunchScale(label->transform(), c.punch, 0.2f, c.vibrato, c.elasticity);
     float furthest = 0, pastRest = 0;  // along the punch, in units of it
     const float len2 = glm::dot(c.punch, c.punch);
     for (int i = 0; i < 40; ++i) {

@@ -52,7 +52,7 @@ class UiWorld : public testing_support::TestWorld {
     canvas = canvasObject->AddComponent<Canvas>();
   }
 
-  UiSystem& ui() { return UiSystem::Of(engine()); }
+  UiSystem& ui() { return engine().Get<UiSystem>(); }
 
   // An element at a point of its parent (anchors and pivot at the centre), position and size in
   // reference units, with an image that catches touches.

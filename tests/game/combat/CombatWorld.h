@@ -17,7 +17,7 @@
 #include "game/combat/Gates.h"
 #include "game/combat/Level.h"
 #include "game/combat/References.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace combat_test {
 
@@ -36,7 +36,7 @@ class CombatWorld {
  public:
   explicit CombatWorld(float dt = 1.f / 60.f) : world_(dt) {
     engine().time().fixedDeltaTime = dt;
-    engine::PhysicsWorld& physics = engine::PhysicsWorld::Of(engine());
+    engine::PhysicsWorld& physics = engine().Get<engine::PhysicsWorld>();
     physics.set_gravity({0, -9.81f, 0});
     for (int l = 0; l < 32; ++l) {
       physics.SetLayersTouch(kBullet, l, l == kDefault || l == kTrack);
@@ -74,7 +74,7 @@ class CombatWorld {
   }
 
   engine::Engine& engine() { return world_.engine(); }
-  testing_support::TestWorld& world() { return world_; }
+  testing_support::GameWorld& world() { return world_; }
   engine::ScriptedInput& pointer() { return world_.pointer(); }
   void Step(int frames = 1) { world_.Step(frames); }
   void StepSeconds(double s) { world_.StepSeconds(s); }
@@ -242,7 +242,7 @@ class CombatWorld {
     return agent;
   }
 
-  testing_support::TestWorld world_;
+  testing_support::GameWorld world_;
 };
 
 }  // namespace combat_test

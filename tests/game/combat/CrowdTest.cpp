@@ -131,7 +131,7 @@ TEST(Crowd, DeathPulsesHapticsAtMostOncePerDelay) {
     Crowd* crowd = w.MakeCrowd(3);
     crowd->OnInGameEnter();
     w.StepSeconds(0.5);
-    auto& haptics = engine::Haptics::Of(w.engine());
+    auto& haptics = w.engine().Get<engine::Haptics>();
     const auto before = haptics.pulses();
     crowd->SpawnedAgents()[0]->Die();
     w.StepSeconds(gap);

@@ -92,7 +92,7 @@ TEST(DestructibleWall, CountsDownAndBreaksOnce) {
   w.MakePools();
   DestructibleWall* wall = w.MakeWall(3, {0, 1, 5});
   engine::TextLabel* label = wall->healthText.get();
-  auto& haptics = engine::Haptics::Of(w.engine());
+  auto& haptics = w.engine().Get<engine::Haptics>();
   const auto pulsesBefore = haptics.pulses();
   std::vector<std::string> shown{label->text};
   std::vector<engine::Ref<engine::SceneObject>> pieces;

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/CooldownTimers.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
-using testing_support::TestWorld;
+using testing_support::GameWorld;
 
 TEST(CooldownTimers, CountUnscaledTimeUntilEnded) {
-  TestWorld w(1.f / 16);
+  GameWorld w(1.f / 16);
   w.Step();
   auto* timer = w.Create("Timer")->AddComponent<CooldownLevelManager>();
   timer->EndCooldown();  // not counting: nothing happens

@@ -9,11 +9,11 @@
 #include "game/framework/FrameworkTypes.h"
 #include "game/framework/StateMachineRunner.h"
 #include "tests/support/GameContent.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 using States = StateTransitionManager::States;
 using testing_support::Recorder;
-using testing_support::TestWorld;
+using testing_support::GameWorld;
 
 namespace {
 
@@ -22,7 +22,7 @@ std::vector<engine::ContentFile> FlowFiles() { return testing_support::GameConte
 // The scene's flow objects over the content's machine: a manager running GameFlow and the
 // transition manager with the four phases; every phase's enter event is recorded.
 struct Phases {
-  TestWorld world{1.f / 16};  // exact in binary: delays land on frames
+  GameWorld world{1.f / 16};  // exact in binary: delays land on frames
   engine::TypeRegistry types;
   Recorder rec;
   StateMachineDescription* flow = nullptr;

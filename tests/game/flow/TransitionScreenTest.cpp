@@ -9,19 +9,19 @@
 #include "engine/ui/Canvas.h"
 #include "game/flow/TransitionScreen.h"
 #include "game/framework/StateMachineRunner.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 using engine::AnimationClip;
 using engine::Interpolation;
 using testing_support::Recorder;
-using testing_support::TestWorld;
+using testing_support::GameWorld;
 
 namespace {
 
 // A manager object with the canvas, an overlay child with the clip player ("In" 0.5 s, "Out"
 // 0.4 s), and a machine Menu -> InGame (manual) running.
 struct Screen {
-  TestWorld world{1.f / 16};  // exact in binary, so clip ends land on frames
+  GameWorld world{1.f / 16};  // exact in binary, so clip ends land on frames
   Recorder rec;
   engine::SceneObject* root = nullptr;
   engine::SceneObject* overlay = nullptr;

@@ -9,10 +9,10 @@
 #include "game/framework/DataAccessor.h"
 #include "game/framework/DataListeners.h"
 #include "game/framework/ScriptableData.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 using testing_support::Recorder;
-using testing_support::TestWorld;
+using testing_support::GameWorld;
 
 namespace {
 
@@ -27,7 +27,7 @@ Handler<> RecordPlain(Recorder& r, const std::string& who) {
 }
 
 struct Bank {
-  TestWorld world;
+  GameWorld world;
   Recorder rec;
   template <typename A>
   A* Asset(const std::string& name) {

@@ -5,9 +5,9 @@
 
 #include "game/framework/Service.h"
 #include "game/framework/Singleton.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
-using testing_support::TestWorld;
+using testing_support::GameWorld;
 
 class Probe : public Singleton<Probe> {
  public:
@@ -38,7 +38,7 @@ size_t Named(engine::Scene& s, const std::string& name) {
 }  // namespace
 
 TEST(Singleton, CreatesOneNamedLikeTheClassWhenNoneIsFound) {
-  TestWorld w;
+  GameWorld w;
   Probe& first = Probe::Instance();
   EXPECT_EQ(first.gameObject().name(), "Probe");
   EXPECT_EQ(first.created, 1) << "the new component goes through its creation calls";
@@ -48,14 +48,14 @@ TEST(Singleton, CreatesOneNamedLikeTheClassWhenNoneIsFound) {
 }
 
 TEST(Singleton, SkipsInactiveObjectsAndKeepsItsChoiceWhileItLives) {
-  TestWorld w;
+  GameWorld w;
   engine::SceneObject* asleep = w.Create("Asleep");
   asleep->AddComponent<Probe>();
   asleep->SetActive(false);
   Probe& made = Probe::Instance();
   EXPECT_NE(&made.gameObject(), asleep) << "a component on an inactive object is not found";
 
-  TestWorld other;  // a second engine: the cache from the first is not used in it
+  GameWorld other;  // a second engine: the cache from the first is not used in it
   engine::SceneObject* a = other.Create("A");
   Probe* pa = a->AddComponent<Probe>();
   other.Create("B")->AddComponent<Probe>();
@@ -72,7 +72,7 @@ TEST(Singleton, SkipsInactiveObjectsAndKeepsItsChoiceWhileItLives) {
 }
 
 TEST(Service, ProxyAndStartAtTheFirstSceneLoadOnly) {
-  TestWorld w;
+  GameWorld w;
   Ticker* found = nullptr;
   EXPECT_FALSE(ServiceProvider<Ticker>::TryGetValue(found));
   Ticker* t = w.engine().assets().Create<Ticker>("Ticker");

@@ -11,10 +11,10 @@
 #include "engine/content/TypeRegistry.h"
 #include "game/framework/FrameworkTypes.h"
 #include "game/framework/StateMachineRunner.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 using testing_support::Recorder;
-using testing_support::TestWorld;
+using testing_support::GameWorld;
 using Comparison = ConditionData<>::Comparison;
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 // A machine of states A, B, C (each with a BasicStateBehaviour) named "M", whose named events
 // are all recorded: "AEnter", "BExit", "AUpdate", "A>B" for a transition...
 struct Machine {
-  TestWorld world;
+  GameWorld world;
   Recorder rec;
   StateMachineDescription* desc = nullptr;
   State *a = nullptr, *b = nullptr, *c = nullptr;
@@ -212,7 +212,7 @@ TEST(StateMachine, RequestsFromInsideAChangeWaitUntilItCompletes) {
 }
 
 TEST(StateMachine, ConditionsCompareDataWithAValueOrWithOtherData) {
-  TestWorld w;
+  GameWorld w;
   auto& assets = w.engine().assets();
   auto* hp = assets.Create<IntScriptableData>("Hp");
   auto* cap = assets.Create<IntScriptableData>("Cap");

@@ -7,13 +7,13 @@
 #include "game/levels/DebugOptions.h"
 #include "game/levels/LevelLoader.h"
 #include "game/levels/LevelsBank.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 // One chapter of three levels, each a template whose root carries a Level.
 struct Loaders {
-  testing_support::TestWorld w;
+  testing_support::GameWorld w;
   LevelsBank* bank = w.engine().assets().Create<LevelsBank>("Levels");
 
   Loaders() {
@@ -35,7 +35,7 @@ struct Loaders {
     w.engine().FinishConstruction(*o);
     return loader;
   }
-  int stored() { return engine::SettingsStore::Of(w.engine()).GetInt("CurrentLevelID", -99); }
+  int stored() { return w.engine().Get<engine::SettingsStore>().GetInt("CurrentLevelID", -99); }
   // Names of the level instances under the loader that are not doomed.
   std::vector<std::string> Live(LevelLoader* loader) {
     std::vector<std::string> out;

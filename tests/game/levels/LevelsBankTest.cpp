@@ -3,13 +3,13 @@
 
 #include "engine/store/SettingsStore.h"
 #include "game/levels/LevelsBank.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
 // chapter 0: A, B*, C*   chapter 1: D, E   chapter 2: F*, G, H*, I*   (* looped)
 struct Bank {
-  testing_support::TestWorld w;
+  testing_support::GameWorld w;
   LevelsBank* bank = w.engine().assets().Create<LevelsBank>("Levels");
   std::map<std::string, LevelData*> level;
 
@@ -26,7 +26,7 @@ struct Bank {
       bank->chapters.push_back(chapter);
     }
   }
-  engine::SettingsStore& store() { return engine::SettingsStore::Of(w.engine()); }
+  engine::SettingsStore& store() { return w.engine().Get<engine::SettingsStore>(); }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // nothing once destroyed.
 #include <gtest/gtest.h>
 
+#include "game/Game.h"
 #include "game/ui/LinkTextWithDataBank.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -18,6 +19,7 @@ struct BankWorld : UiWorld {
   Text* label = nullptr;
 
   explicit BankWorld(bool withFloat = true) {
+    InstallGame(engine());
     auto& assets = engine().assets();
     level = assets.Create<IntScriptableData>("Level");
     ratio = assets.Create<FloatScriptableData>("Ratio");

@@ -18,7 +18,7 @@
 #include "game/ui/Panels.h"
 #include "game/ui/UiGameTypes.h"
 #include "tests/support/GameContent.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/GameWorld.h"
 
 using engine::ContentErrors;
 using engine::ContentFile;
@@ -34,7 +34,7 @@ std::vector<ContentFile> ScreenFiles() {
 }  // namespace
 
 TEST(UiTestScreen, PanelLabelButtonAndListWorkFromContent) {
-  testing_support::TestWorld w;
+  testing_support::GameWorld w;
   engine::TypeRegistry types;
   engine::RegisterTweenTypes(types);
   engine::RegisterAnimTypes(types);
@@ -42,7 +42,7 @@ TEST(UiTestScreen, PanelLabelButtonAndListWorkFromContent) {
   RegisterGameUiTypes(types);
   ContentErrors errors;
   ASSERT_NE(engine::Content::LoadFiles(w.engine(), types, ScreenFiles(), errors), nullptr) << errors.ToString();
-  engine::SettingsStore::Of(w.engine()).SetInt("CurrentLevelID", 4);
+  w.engine().Get<engine::SettingsStore>().SetInt("CurrentLevelID", 4);
   SceneObject* screen = w.engine().templates().Find("UiTestScreen")->Instantiate(w.engine());
   SceneObject* panelObject = screen->FindChild("Panel");
   auto* panel = panelObject->GetComponent<UIBehaviourBase>();

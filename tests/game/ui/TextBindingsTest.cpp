@@ -46,7 +46,7 @@ struct LabelWorld : UiWorld {
     link->plusOne = plusOne;
     return link;
   }
-  engine::SettingsStore& store() { return engine::SettingsStore::Of(engine()); }
+  engine::SettingsStore& store() { return engine().Get<engine::SettingsStore>(); }
 };
 
 }  // namespace

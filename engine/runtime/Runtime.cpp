@@ -1,0 +1,58 @@
+#include "engine/runtime/Runtime.h"
+
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/pool/ObjectPool.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/runtime/Schedule.h"
+#include "engine/services/Haptics.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenTypes.h"
+#include "engine/ui/UiOverlay.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTypes.h"
+
+namespace engine {
+
+void RegisterEngineTypes(TypeRegistry& types) {
+  RegisterTweenTypes(types);
+  RegisterPoolTypes(types);
+  RegisterCameraTypes(types);
+  RegisterAnimTypes(types);
+  RegisterPhysicsTypes(types);
+  RegisterRenderTypes(types);
+  RegisterUiTypes(types);
+}
+
+std::unique_ptr<Engine> CreateEngine(EngineDef def) {
+  auto engine = std::make_unique<Engine>();
+  Engine& e = *engine;
+  if (def.seed) e.random().Seed(*def.seed);
+  e.input().SetSource(def.input ? std::move(def.input) : std::make_unique<ScriptedInput>());
+
+  // Services.
+  RegisterEngineTypes(e.Emplace<TypeRegistry>());
+  e.Provide(def.store ? std::move(def.store) : SettingsStore::InMemory());
+  e.Provide<Haptics>(def.haptics ? std::move(def.haptics) : std::make_unique<DesktopHaptics>());
+  e.Emplace<RenderWorld>();
+
+  // Systems, in their places of the frame.
+  e.AddSystem(std::make_unique<ui::UiSystem>(e), {schedule::kInterface});
+  e.AddSystem(std::make_unique<PhysicsWorld>(def.physics), {schedule::kPhysics});
+  e.AddSystem(std::make_unique<TweenManager>(e), {schedule::kTweens});
+  e.AddSystem(std::make_unique<AnimationSystem>(e), {schedule::kAnimation});
+  e.AddSystem(std::make_unique<CameraSystem>(e), {schedule::kCameras});
+  if (def.window) {
+    e.AddSystem(std::make_unique<Renderer>(e, *def.window, std::move(def.renderer)), {schedule::kRenderer});
+    ui::DrawInterfaceInOverlay(e);
+  }
+  return engine;
+}
+
+}  // namespace engine

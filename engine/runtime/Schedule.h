@@ -1,0 +1,24 @@
+#pragma once
+// The engine's frame schedule: where each standard system runs and in which order inside its
+// phase. This is the one place that decides it; docs/architecture.md has the same table.
+//
+//   phase         order  system
+//   frame start     0    ui::UiSystem      pointer events routed, so OnUpdate knows what was taken
+//   physics step    0    PhysicsWorld      after every OnFixedUpdate of the step
+//   tweens          0    TweenManager      tweens first ...
+//   tweens         10    AnimationSystem   ... then clips and controllers, so an animated pose
+//                                          wins over a tween on the same property
+//   late frame      0    CameraSystem      after OnLateUpdate: virtual cameras, then the brain
+//   render          0    Renderer          only with a window
+#include "engine/core/Engine.h"
+
+namespace engine::schedule {
+
+inline constexpr SchedulePlace kInterface{FramePhase::FrameStart, 0};
+inline constexpr SchedulePlace kPhysics{FramePhase::PhysicsStep, 0};
+inline constexpr SchedulePlace kTweens{FramePhase::Tweens, 0};
+inline constexpr SchedulePlace kAnimation{FramePhase::Tweens, 10};
+inline constexpr SchedulePlace kCameras{FramePhase::LateFrame, 0};
+inline constexpr SchedulePlace kRenderer{FramePhase::Render, 0};
+
+}  // namespace engine::schedule

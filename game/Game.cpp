@@ -1,0 +1,21 @@
+#include "game/Game.h"
+
+#include "engine/core/Engine.h"
+#include "game/cameras/FollowCameras.h"
+#include "game/combat/CombatTypes.h"
+#include "game/flow/FlowTypes.h"
+#include "game/framework/DataBank.h"
+#include "game/framework/FrameworkTypes.h"
+#include "game/levels/LevelLoader.h"
+#include "game/ui/UiGameTypes.h"
+
+void RegisterGameTypes(engine::TypeRegistry& types) {
+  RegisterFrameworkTypes(types);
+  RegisterFlowTypes(types);
+  RegisterCombatTypes(types);
+  RegisterFollowCameraTypes(types);
+  RegisterLevelTypes(types);
+  RegisterGameUiTypes(types);
+}
+
+void InstallGame(engine::Engine& engine) { engine.Emplace<DataBank>(); }
