@@ -46,16 +46,16 @@ struct BenchMember : engine::Component {
   void OnFixedUpdate() {
     Vector3 v = rb->velocity();
     v.z = 8;
-    rb->set_velocity(v);
+    rb->SetVelocity(v);
   }
 };
 
 struct BenchBullet : engine::Component {
   Rigidbody* rb = nullptr;
   void OnFixedUpdate() {
-    rb->set_velocity({0, 0, 20});
+    rb->SetVelocity({0, 0, 20});
     const Vector3 p = rb->position();
-    if (p.z > 210) rb->set_position({p.x, p.y, 0});
+    if (p.z > 210) rb->SetPosition({p.x, p.y, 0});
   }
 };
 
@@ -85,11 +85,11 @@ struct Scene {
 
   SceneObject* Box(const char* name, int layer, const Vector3& at, const Vector3& size, bool trigger) {
     SceneObject* o = engine.CreateObject(name);
-    o->set_layer(layer);
-    o->transform().set_position(at);
+    o->SetLayer(layer);
+    o->transform().SetPosition(at);
     auto* box = o->AddComponent<engine::BoxCollider>();
-    box->set_size(size);
-    box->set_isTrigger(trigger);
+    box->SetSize(size);
+    box->SetIsTrigger(trigger);
     return o;
   }
   void Track() {
@@ -103,18 +103,18 @@ struct Scene {
     const int side = static_cast<int>(std::ceil(std::sqrt(double(count))));
     for (int i = 0; i < count; ++i) {
       SceneObject* o = engine.CreateObject("member", parent);
-      o->set_layer(kMembers);
+      o->SetLayer(kMembers);
       const float x = (float(i % side) - float(side - 1) / 2) * 0.45f + Uniform(-0.05f, 0.05f);
       const float z = float(i / side) * 0.45f + Uniform(-0.05f, 0.05f);
-      o->transform().set_localPosition({x, 0, z});
+      o->transform().SetLocalPosition({x, 0, z});
       auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-      capsule->set_radius(0.25f);
-      capsule->set_height(1.0f);
-      capsule->set_direction(2);
+      capsule->SetRadius(0.25f);
+      capsule->SetHeight(1.0f);
+      capsule->SetDirection(2);
       auto* rb = o->AddComponent<Rigidbody>();
-      rb->set_useGravity(false);
-      rb->set_drag(5);
-      rb->set_constraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+      rb->SetUseGravity(false);
+      rb->SetDrag(5);
+      rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
       if (driven) o->AddComponent<BenchMember>()->rb = rb;
       members.push_back(rb);
     }
@@ -122,12 +122,12 @@ struct Scene {
   void Bullets(int count) {
     for (int i = 0; i < count; ++i) {
       SceneObject* o = engine.CreateObject("bullet");
-      o->set_layer(kBullets);
-      o->transform().set_position({Uniform(-5, 5), Uniform(0, 4), Uniform(0, 210)});
-      o->AddComponent<engine::SphereCollider>()->set_radius(0.08f);
+      o->SetLayer(kBullets);
+      o->transform().SetPosition({Uniform(-5, 5), Uniform(0, 4), Uniform(0, 210)});
+      o->AddComponent<engine::SphereCollider>()->SetRadius(0.08f);
       auto* rb = o->AddComponent<Rigidbody>();
-      rb->set_useGravity(false);
-      rb->set_constraints(RigidbodyConstraints::FreezeRotation);
+      rb->SetUseGravity(false);
+      rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
       o->AddComponent<BenchBullet>()->rb = rb;
     }
   }

@@ -40,21 +40,21 @@ struct Flight : engine::Component {
     Vector3 p = transform().position();
     p.z += 20 * engine().time().deltaTime;
     if (p.z > 40) p.z -= 40;
-    transform().set_position(p);
+    transform().SetPosition(p);
   }
 };
 
 engine::Material* MakeMaterial(engine::Engine& e, const char* name, engine::Color c) {
   auto* m = e.assets().Create<engine::Material>(name, engine::Shader::Builtin("Lit"));
-  m->set_color(c);
+  m->SetColor(c);
   return m;
 }
 
 void Part(engine::Engine& e, engine::SceneObject* parent, PrimitiveType type, Vector3 at, Vector3 scale,
           engine::Material* m) {
   engine::SceneObject* o = e.CreateObject("part", parent);
-  o->transform().set_localPosition(at);
-  o->transform().set_localScale(scale);
+  o->transform().SetLocalPosition(at);
+  o->transform().SetLocalScale(scale);
   o->AddComponent<engine::MeshRenderer>(type, m);
 }
 
@@ -68,8 +68,8 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(characters))));
   const float spacing = 0.5f, half = static_cast<float>(side) * spacing * 0.5f;
   engine::SceneObject* cam = e.CreateObject("camera");
-  cam->set_tag("MainCamera");
-  cam->transform().set_position({0, 4 + half * 1.6f, -4 - half * 1.4f});
+  cam->SetTag("MainCamera");
+  cam->transform().SetPosition({0, 4 + half * 1.6f, -4 - half * 1.4f});
   cam->transform().LookAt({0, 0, half * 0.8f});
   cam->AddComponent<engine::Camera>();
   e.CreateObject("sun")->AddComponent<engine::Light>();
@@ -77,7 +77,7 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets) {
 
   for (int i = 0; i < characters; ++i) {
     engine::SceneObject* c = e.CreateObject("character");
-    c->transform().set_position({static_cast<float>(i % side) * spacing - half, 0, static_cast<float>(i / side) * spacing});
+    c->transform().SetPosition({static_cast<float>(i % side) * spacing - half, 0, static_cast<float>(i / side) * spacing});
     c->AddComponent<engine::BlobShadow>()->radius = 0.3f;
     Part(e, c, PrimitiveType::Capsule, {0, 0.5f, 0}, {0.4f, 0.3f, 0.4f}, body);
     Part(e, c, PrimitiveType::Sphere, {0, 0.95f, 0}, {0.3f, 0.3f, 0.3f}, head);
@@ -90,8 +90,8 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets) {
       e.assets().Add(std::make_unique<engine::Mesh>("bullet-mesh", std::move(verts), std::move(idx))));
   for (int i = 0; i < bullets; ++i) {
     engine::SceneObject* b = e.CreateObject("bullet");
-    b->transform().set_position({static_cast<float>(i % 40) * 0.4f - 8, 0.55f, static_cast<float>(i / 40) * 1.6f});
-    b->transform().set_localScale({0.12f, 0.12f, 0.12f});
+    b->transform().SetPosition({static_cast<float>(i % 40) * 0.4f - 8, 0.55f, static_cast<float>(i / 40) * 1.6f});
+    b->transform().SetLocalScale({0.12f, 0.12f, 0.12f});
     b->AddComponent<engine::MeshRenderer>(*bulletMesh, shot);
     b->AddComponent<engine::TrailRenderer>()->width = 0.08f;
     b->AddComponent<Flight>();

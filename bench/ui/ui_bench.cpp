@@ -36,32 +36,32 @@ void BM_UiFrame(benchmark::State& state) {
   root->AddComponent<Canvas>();
   engine::SceneObject* view = e.CreateObject("View", root);
   auto* viewRect = view->AddComponent<RectTransform>();
-  viewRect->set_sizeDelta({1000, 1800});
+  viewRect->SetSizeDelta({1000, 1800});
   view->AddComponent<Image>();
   view->AddComponent<RectMask>();
   auto* scroll = view->AddComponent<ScrollRect>();
   scroll->horizontal = false;
   engine::SceneObject* list = e.CreateObject("List", view);
   auto* content = list->AddComponent<RectTransform>();
-  content->set_anchorMin({0.5f, 1});
-  content->set_anchorMax({0.5f, 1});
-  content->set_pivot({0.5f, 1});
-  content->set_sizeDelta({1000, 160.f * static_cast<float>(buttons)});
+  content->SetAnchorMin({0.5f, 1});
+  content->SetAnchorMax({0.5f, 1});
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({1000, 160.f * static_cast<float>(buttons)});
   scroll->content = content;
   for (int i = 0; i < buttons; ++i) {
     engine::SceneObject* b = e.CreateObject("Button", list);
     auto* r = b->AddComponent<RectTransform>();
-    r->set_anchorMin({0.5f, 1});
-    r->set_anchorMax({0.5f, 1});
-    r->set_sizeDelta({900, 140});
-    r->set_anchoredPosition({0, -80 - 160.f * static_cast<float>(i)});
+    r->SetAnchorMin({0.5f, 1});
+    r->SetAnchorMax({0.5f, 1});
+    r->SetSizeDelta({900, 140});
+    r->SetAnchoredPosition({0, -80 - 160.f * static_cast<float>(i)});
     auto* image = b->AddComponent<Image>();
     image->sprite = "Pill";
     engine::SceneObject* label = e.CreateObject("Label", b);
     auto* lr = label->AddComponent<RectTransform>();
     lr->SetAnchorPreset(AnchorPreset::Stretch);
-    lr->set_sizeDelta({0, 0});
-    label->AddComponent<Text>()->set_text("Button label");
+    lr->SetSizeDelta({0, 0});
+    label->AddComponent<Text>()->SetText("Button label");
   }
 
   DrawList draw;

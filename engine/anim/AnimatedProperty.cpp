@@ -25,10 +25,10 @@ std::deque<AnimatedProperty> BuiltIns() {
   std::deque<AnimatedProperty> all;
   all.push_back(TransformVector(
       "localPosition", [](const Transform& t) { return t.localPosition(); },
-      [](Transform& t, const Vector3& v) { t.set_localPosition(v); }));
+      [](Transform& t, const Vector3& v) { t.SetLocalPosition(v); }));
   AnimatedProperty rotation = TransformVector(
       "localRotation", [](const Transform& t) { return t.localEulerAngles(); },
-      [](Transform& t, const Vector3& v) { t.set_localEulerAngles(v); });
+      [](Transform& t, const Vector3& v) { t.SetLocalEulerAngles(v); });
   // Angles blend as rotations: channel by channel, 350 to 10 would turn the long way round.
   rotation.blend = [](const float* a, const float* b, float w, float* out) {
     const Quaternion q = glm::slerp(math::FromEuler({a[0], a[1], a[2]}), math::FromEuler({b[0], b[1], b[2]}), w);
@@ -38,7 +38,7 @@ std::deque<AnimatedProperty> BuiltIns() {
   all.push_back(std::move(rotation));
   all.push_back(TransformVector(
       "localScale", [](const Transform& t) { return t.localScale(); },
-      [](Transform& t, const Vector3& v) { t.set_localScale(v); }));
+      [](Transform& t, const Vector3& v) { t.SetLocalScale(v); }));
 
   AnimatedProperty active;
   active.name = "active";

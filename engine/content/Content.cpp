@@ -291,7 +291,7 @@ void Content::Loader::CreateAssets() {
       a.pointer = pointer;
       a.type = type;
       a.object = type->makeAsset();
-      a.object->set_name(name);
+      a.object->SetName(name);
     }
   }
 }
@@ -664,11 +664,11 @@ struct BuildMaps {
 
 SceneObject* CreateTree(Scene& scene, SceneObject* parent, const NodeDef& def, bool isRoot, BuildMaps& maps) {
   SceneObject* o = scene.CreateObject(def.name, parent, /*constructing=*/isRoot);
-  o->set_tag(def.tag);
-  o->set_layer(def.layer);
-  o->transform().set_localPosition(def.position);
-  o->transform().set_localRotation(def.rotation);
-  o->transform().set_localScale(def.scale);
+  o->SetTag(def.tag);
+  o->SetLayer(def.layer);
+  o->transform().SetLocalPosition(def.position);
+  o->transform().SetLocalRotation(def.rotation);
+  o->transform().SetLocalScale(def.scale);
   if (!def.active) o->SetActive(false);
   maps.objects[&def] = o;
   for (auto& c : def.components) maps.components[&c] = o->Attach(c.type->makeComponent(), *c.type->hooks);

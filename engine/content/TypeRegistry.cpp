@@ -434,7 +434,7 @@ void RegisterCoreTypes(TypeRegistry& r) {
     t.cast = [](Object* o) -> void* { return dynamic_cast<SceneObject*>(o); };
     TypeBuilder<SceneObject>(r, t).Method("SetActive", &SceneObject::SetActive);
   }
-  r.Component<Component, void>("Component").Property("enabled", &Component::enabled, &Component::set_enabled).Abstract();
+  r.Component<Component, void>("Component").Property("enabled", &Component::enabled, &Component::SetEnabled).Abstract();
   r.Asset<DataAsset, void>("DataAsset").Abstract();
 }
 

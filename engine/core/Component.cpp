@@ -14,7 +14,7 @@ Component::~Component() = default;
 Transform& Component::transform() const { return owner_->transform(); }
 Engine& Component::engine() const { return owner_->engine(); }
 
-void Component::set_enabled(bool enabled) {
+void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (!owner_ || !owner_->activeInHierarchy() || !owner_->wasActive_) return;

@@ -73,7 +73,7 @@ class Component : public Object {
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }
-  void set_enabled(bool enabled);
+  void SetEnabled(bool enabled);
   // Enabled and on an object active in the hierarchy: the state in which it receives calls.
   bool isActiveAndEnabled() const { return enabledState_; }
 

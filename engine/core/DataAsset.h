@@ -37,7 +37,7 @@ class DataAssets {
   template <typename T, typename... Args>
   T* Create(std::string name, Args&&... args) {
     auto a = std::make_unique<T>(std::forward<Args>(args)...);
-    a->set_name(std::move(name));
+    a->SetName(std::move(name));
     return static_cast<T*>(Add(std::move(a)));
   }
   void EnableAll();

@@ -27,7 +27,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   const std::string& name() const { return name_; }
-  void set_name(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name) { name_ = std::move(name); }
   ObjectId id() const { return id_; }
 
   // True from the destroy request until deletion at the end of the frame.

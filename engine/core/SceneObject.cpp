@@ -144,9 +144,9 @@ void SceneObject::SetParentInternal(SceneObject* newParent, bool worldPositionSt
     Vector3 parentScale = newParent ? newParent->transform_.lossyScale() : Vector3(1);
     for (int i = 0; i < 3; ++i)
       if (std::abs(parentScale[i]) < 1e-6f) parentScale[i] = 1e-6f;
-    transform_.set_localScale(worldScale / parentScale);
-    transform_.set_rotation(worldRot);
-    transform_.set_position(worldPos);
+    transform_.SetLocalScale(worldScale / parentScale);
+    transform_.SetRotation(worldRot);
+    transform_.SetPosition(worldPos);
   }
   RefreshActivity();
 }

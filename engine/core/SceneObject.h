@@ -31,12 +31,12 @@ class SceneObject : public Object {
   void SetActive(bool active);
 
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
   int layer() const { return layer_; }
-  void set_layer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) { layer_ = layer; }
   // Hidden objects are left out of searches and tooling.
   bool hidden() const { return hidden_; }
-  void set_hidden(bool hidden) { hidden_ = hidden; }
+  void SetHidden(bool hidden) { hidden_ = hidden; }
 
   SceneObject* parent() const { return parent_; }
   const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }

@@ -14,15 +14,15 @@ void Transform::MarkDirty() {
   for (auto& child : owner_.children_) child->transform_.MarkDirty();
 }
 
-void Transform::set_localPosition(const Vector3& p) {
+void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
   MarkDirty();
 }
-void Transform::set_localRotation(const Quaternion& q) {
+void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
-void Transform::set_localScale(const Vector3& s) {
+void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
   MarkDirty();
 }
@@ -53,25 +53,25 @@ Vector3 Transform::lossyScale() const {
   return s;
 }
 
-void Transform::set_position(const Vector3& p) {
+void Transform::SetPosition(const Vector3& p) {
   if (owner_.parent_) {
-    set_localPosition(Vector3(owner_.parent_->transform_.worldToLocal() * Vector4(p, 1.f)));
+    SetLocalPosition(Vector3(owner_.parent_->transform_.worldToLocal() * Vector4(p, 1.f)));
   } else {
-    set_localPosition(p);
+    SetLocalPosition(p);
   }
 }
 
-void Transform::set_rotation(const Quaternion& q) {
+void Transform::SetRotation(const Quaternion& q) {
   if (owner_.parent_) {
-    set_localRotation(glm::inverse(owner_.parent_->transform_.rotation()) * q);
+    SetLocalRotation(glm::inverse(owner_.parent_->transform_.rotation()) * q);
   } else {
-    set_localRotation(q);
+    SetLocalRotation(q);
   }
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  set_rotation(q);
-  set_position(p);
+  SetRotation(q);
+  SetPosition(p);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorld() * Vector4(p, 1.f)); }
@@ -82,7 +82,7 @@ Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return gl
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
   const Vector3 dir = target - position();
   if (glm::length(dir) < 1e-6f) return;
-  set_rotation(math::LookRotation(dir, up));
+  SetRotation(math::LookRotation(dir, up));
 }
 
 Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->transform_ : nullptr; }

@@ -23,20 +23,20 @@ class Transform {
   const Vector3& localPosition() const { return localPosition_; }
   const Quaternion& localRotation() const { return localRotation_; }
   const Vector3& localScale() const { return localScale_; }
-  void set_localPosition(const Vector3& p);
-  void set_localRotation(const Quaternion& q);
-  void set_localScale(const Vector3& s);
+  void SetLocalPosition(const Vector3& p);
+  void SetLocalRotation(const Quaternion& q);
+  void SetLocalScale(const Vector3& s);
   Vector3 localEulerAngles() const { return math::ToEuler(localRotation_); }
-  void set_localEulerAngles(const Vector3& degrees) { set_localRotation(math::FromEuler(degrees)); }
+  void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(math::FromEuler(degrees)); }
 
   // World placement.
   Vector3 position() const;
   Quaternion rotation() const;
   Vector3 lossyScale() const;
-  void set_position(const Vector3& p);
-  void set_rotation(const Quaternion& q);
+  void SetPosition(const Vector3& p);
+  void SetRotation(const Quaternion& q);
   Vector3 eulerAngles() const { return math::ToEuler(rotation()); }
-  void set_eulerAngles(const Vector3& degrees) { set_rotation(math::FromEuler(degrees)); }
+  void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
   Vector3 forward() const { return rotation() * math::Forward; }
@@ -50,7 +50,7 @@ class Transform {
   Vector3 TransformDirection(const Vector3& d) const;
   Vector3 InverseTransformDirection(const Vector3& d) const;
 
-  void Translate(const Vector3& worldDelta) { set_position(position() + worldDelta); }
+  void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
   // Turns so that forward points at the target, with `up` as the up hint.
   void LookAt(const Vector3& target, const Vector3& up = math::Up);
 

@@ -29,12 +29,12 @@ int Collider::layer() const { return gameObject().layer(); }
 
 Rigidbody* Collider::attachedRigidbody() const { return actor_ ? actor_->body : nullptr; }
 
-void Collider::set_center(const Vector3& c) {
+void Collider::SetCenter(const Vector3& c) {
   center_ = c;
   if (actor_) world_->Invalidate(*actor_);
 }
 
-void Collider::set_isTrigger(bool on) {
+void Collider::SetIsTrigger(bool on) {
   if (isTrigger_ == on) return;
   isTrigger_ = on;
   if (actor_) world_->Invalidate(*actor_);
@@ -56,7 +56,7 @@ bool CheckSize(const Component& c, const char* what, float value, bool allowZero
 }
 }  // namespace
 
-void BoxCollider::set_size(const Vector3& s) {
+void BoxCollider::SetSize(const Vector3& s) {
   if (!CheckSize(*this, "size.x", s.x, false) || !CheckSize(*this, "size.y", s.y, false) ||
       !CheckSize(*this, "size.z", s.z, false))
     return;
@@ -64,25 +64,25 @@ void BoxCollider::set_size(const Vector3& s) {
   ShapeChanged();
 }
 
-void SphereCollider::set_radius(float r) {
+void SphereCollider::SetRadius(float r) {
   if (!CheckSize(*this, "radius", r, false)) return;
   radius_ = r;
   ShapeChanged();
 }
 
-void CapsuleCollider::set_radius(float r) {
+void CapsuleCollider::SetRadius(float r) {
   if (!CheckSize(*this, "radius", r, false)) return;
   radius_ = r;
   ShapeChanged();
 }
 
-void CapsuleCollider::set_height(float h) {
+void CapsuleCollider::SetHeight(float h) {
   if (!CheckSize(*this, "height", h, true)) return;
   height_ = h;
   ShapeChanged();
 }
 
-void CapsuleCollider::set_direction(int axis) {
+void CapsuleCollider::SetDirection(int axis) {
   if (axis < 0 || axis > 2) {
     Log::ErrorF("CapsuleCollider: direction must be 0 (x), 1 (y) or 2 (z), got {}; the old value stays.", axis);
     return;

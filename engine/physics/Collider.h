@@ -43,9 +43,9 @@ class Collider : public Component {
   ColliderShape shape() const { return kind_; }
   // Offset of the shape from the object's origin, in local units.
   const Vector3& center() const { return center_; }
-  void set_center(const Vector3& c);
+  void SetCenter(const Vector3& c);
   bool isTrigger() const { return isTrigger_; }
-  void set_isTrigger(bool on);
+  void SetIsTrigger(bool on);
   int layer() const;
   // The enabled body this collider is part of, or null for a static (or code-moved) collider.
   Rigidbody* attachedRigidbody() const;
@@ -85,14 +85,14 @@ class BoxCollider : public Collider {
  public:
   BoxCollider() : Collider(ColliderShape::Box) {}
   const Vector3& size() const { return size_; }
-  void set_size(const Vector3& s);  // full extents, each > 0
+  void SetSize(const Vector3& s);  // full extents, each > 0
 };
 
 class SphereCollider : public Collider {
  public:
   SphereCollider() : Collider(ColliderShape::Sphere) {}
   float radius() const { return radius_; }
-  void set_radius(float r);  // > 0
+  void SetRadius(float r);  // > 0
 };
 
 // A capsule along one local axis; height is the total length, caps included (a height below twice
@@ -101,11 +101,11 @@ class CapsuleCollider : public Collider {
  public:
   CapsuleCollider() : Collider(ColliderShape::Capsule) {}
   float radius() const { return radius_; }
-  void set_radius(float r);  // > 0
+  void SetRadius(float r);  // > 0
   float height() const { return height_; }
-  void set_height(float h);  // >= 0
+  void SetHeight(float h);  // >= 0
   int direction() const { return direction_; }
-  void set_direction(int axis);  // 0 = x, 1 = y, 2 = z
+  void SetDirection(int axis);  // 0 = x, 1 = y, 2 = z
 };
 
 // What OnCollisionEnter receives: the other side of a contact that started this step.

@@ -101,29 +101,29 @@ void RegisterPhysicsTypes(TypeRegistry& r) {
   r.CustomValue(typeid(RigidbodyConstraints), "RigidbodyConstraints", DecodeConstraints, EncodeConstraints);
 
   r.Component<Rigidbody>("Rigidbody")
-      .Property("mass", &Rigidbody::mass, &Rigidbody::set_mass, Positive)
-      .Property("drag", &Rigidbody::drag, &Rigidbody::set_drag, NotNegative)
-      .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::set_angularDrag, NotNegative)
-      .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::set_useGravity)
-      .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::set_isKinematic)
-      .Property("constraints", &Rigidbody::constraints, &Rigidbody::set_constraints)
+      .Property("mass", &Rigidbody::mass, &Rigidbody::SetMass, Positive)
+      .Property("drag", &Rigidbody::drag, &Rigidbody::SetDrag, NotNegative)
+      .Property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::SetAngularDrag, NotNegative)
+      .Property("useGravity", &Rigidbody::useGravity, &Rigidbody::SetUseGravity)
+      .Property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::SetIsKinematic)
+      .Property("constraints", &Rigidbody::constraints, &Rigidbody::SetConstraints)
       .Method("WakeUp", &Rigidbody::WakeUp);
 
   r.Component<Collider>("Collider")
-      .Property("center", &Collider::center, &Collider::set_center)
-      .Property("isTrigger", &Collider::isTrigger, &Collider::set_isTrigger);
+      .Property("center", &Collider::center, &Collider::SetCenter)
+      .Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
   r.Component<BoxCollider, Collider>("BoxCollider")
-      .Property("size", &BoxCollider::size, &BoxCollider::set_size, [](const Vector3& s) {
+      .Property("size", &BoxCollider::size, &BoxCollider::SetSize, [](const Vector3& s) {
         for (int i = 0; i < 3; ++i)
           if (!(std::isfinite(s[i]) && s[i] > 0)) return fmt::format("each size must be more than zero, got [{}, {}, {}]", s.x, s.y, s.z);
         return std::string();
       });
   r.Component<SphereCollider, Collider>("SphereCollider")
-      .Property("radius", &SphereCollider::radius, &SphereCollider::set_radius, Positive);
+      .Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius, Positive);
   r.Component<CapsuleCollider, Collider>("CapsuleCollider")
-      .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::set_radius, Positive)
-      .Property("height", &CapsuleCollider::height, &CapsuleCollider::set_height, NotNegative)
-      .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::set_direction, [](int axis) {
+      .Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius, Positive)
+      .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight, NotNegative)
+      .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection, [](int axis) {
         return axis >= 0 && axis <= 2 ? std::string()
                                       : fmt::format("must be 0 (x), 1 (y) or 2 (z), got {}", axis);
       });

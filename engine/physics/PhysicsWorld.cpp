@@ -557,7 +557,7 @@ PhysicsWorld::~PhysicsWorld() {
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
 Vector3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
 
-void PhysicsWorld::set_gravity(const Vector3& g) {
+void PhysicsWorld::SetGravity(const Vector3& g) {
   impl_->settings.gravity = g;
   impl_->world->setGravity(ToBt(g));
   for (Actor* a : impl_->live)
@@ -924,8 +924,8 @@ void PhysicsWorld::Impl::WriteBack(Actor& a) {
   const bool moved = position != a.lastPosition;
   const bool turned = std::abs(glm::dot(rotation, a.lastRotation)) < 1.f - 1e-7f;
   if (!moved && !turned) return;
-  if (turned) t.set_rotation(rotation);
-  if (moved) t.set_position(position);
+  if (turned) t.SetRotation(rotation);
+  if (moved) t.SetPosition(position);
   // A clean transform hears its ancestors' later moves (a dirty one does not count them).
   if (a.object->parent()) t.localToWorld();
   a.lastPosition = position;

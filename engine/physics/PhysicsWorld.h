@@ -61,7 +61,7 @@ class PhysicsWorld : public EngineSystem {
 
   const PhysicsSettings& settings() const;
   Vector3 gravity() const;
-  void set_gravity(const Vector3& g);
+  void SetGravity(const Vector3& g);
 
   // Layer matrix: all layers touch each other until told otherwise. Symmetric.
   void SetLayersTouch(int layerA, int layerB, bool touch);

@@ -47,30 +47,30 @@ void Rigidbody::ApplySettings() {
   if (actor_) world_->ApplyBodySettings(*actor_);
 }
 
-void Rigidbody::set_mass(float mass) {
+void Rigidbody::SetMass(float mass) {
   if (!CheckSetting(*this, "mass", mass, false)) return;
   mass_ = mass;
   ApplySettings();
 }
 
-void Rigidbody::set_drag(float drag) {
+void Rigidbody::SetDrag(float drag) {
   if (!CheckSetting(*this, "drag", drag, true)) return;
   drag_ = drag;
   ApplySettings();
 }
 
-void Rigidbody::set_angularDrag(float drag) {
+void Rigidbody::SetAngularDrag(float drag) {
   if (!CheckSetting(*this, "angularDrag", drag, true)) return;
   angularDrag_ = drag;
   ApplySettings();
 }
 
-void Rigidbody::set_useGravity(bool on) {
+void Rigidbody::SetUseGravity(bool on) {
   useGravity_ = on;
   ApplySettings();
 }
 
-void Rigidbody::set_isKinematic(bool on) {
+void Rigidbody::SetIsKinematic(bool on) {
   if (isKinematic_ == on) return;
   isKinematic_ = on;
   if (!actor_) return;
@@ -78,10 +78,10 @@ void Rigidbody::set_isKinematic(bool on) {
   ApplySettings();
 }
 
-void Rigidbody::set_constraints(RigidbodyConstraints c) {
+void Rigidbody::SetConstraints(RigidbodyConstraints c) {
   constraints_ = c;
-  set_velocity(velocity());
-  set_angularVelocity(angularVelocity());
+  SetVelocity(velocity());
+  SetAngularVelocity(angularVelocity());
   ApplySettings();
 }
 
@@ -89,7 +89,7 @@ Vector3 Rigidbody::velocity() const {
   return actor_ ? FromBt(actor_->main->getLinearVelocity()) : pendingVelocity_;
 }
 
-void Rigidbody::set_velocity(const Vector3& v) {
+void Rigidbody::SetVelocity(const Vector3& v) {
   const Vector3 kept = v * LinearFactor(constraints_);
   if (!actor_) {
     pendingVelocity_ = kept;
@@ -103,7 +103,7 @@ Vector3 Rigidbody::angularVelocity() const {
   return actor_ ? FromBt(actor_->main->getAngularVelocity()) : pendingAngularVelocity_;
 }
 
-void Rigidbody::set_angularVelocity(const Vector3& w) {
+void Rigidbody::SetAngularVelocity(const Vector3& w) {
   const Vector3 kept = w * AngularFactor(constraints_);
   if (!actor_) {
     pendingAngularVelocity_ = kept;
@@ -115,15 +115,15 @@ void Rigidbody::set_angularVelocity(const Vector3& w) {
 
 Vector3 Rigidbody::position() const { return transform().position(); }
 
-void Rigidbody::set_position(const Vector3& p) {
-  transform().set_position(p);
+void Rigidbody::SetPosition(const Vector3& p) {
+  transform().SetPosition(p);
   if (actor_) actor_->teleport = true;
 }
 
 Quaternion Rigidbody::rotation() const { return transform().rotation(); }
 
-void Rigidbody::set_rotation(const Quaternion& q) {
-  transform().set_rotation(q);
+void Rigidbody::SetRotation(const Quaternion& q) {
+  transform().SetRotation(q);
   if (actor_) actor_->teleport = true;
 }
 

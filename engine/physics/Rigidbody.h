@@ -58,30 +58,30 @@ class Rigidbody : public Component {
 
   // --- settings (defaults: mass 1, drag 0, angularDrag 0.05, gravity on, dynamic, no constraints)
   float mass() const { return mass_; }
-  void set_mass(float mass);  // > 0
+  void SetMass(float mass);  // > 0
   float drag() const { return drag_; }
-  void set_drag(float drag);  // >= 0
+  void SetDrag(float drag);  // >= 0
   float angularDrag() const { return angularDrag_; }
-  void set_angularDrag(float drag);  // >= 0
+  void SetAngularDrag(float drag);  // >= 0
   bool useGravity() const { return useGravity_; }
-  void set_useGravity(bool on);
+  void SetUseGravity(bool on);
   // Kinematic: moved only by code (its transform), never by forces or contacts. Switching takes
   // effect at the next physics step; forces added in between act after the switch.
   bool isKinematic() const { return isKinematic_; }
-  void set_isKinematic(bool on);
+  void SetIsKinematic(bool on);
   RigidbodyConstraints constraints() const { return constraints_; }
-  void set_constraints(RigidbodyConstraints c);
+  void SetConstraints(RigidbodyConstraints c);
 
   // --- motion (world space). Frozen axes of the constraints read and stay 0.
   Vector3 velocity() const;
-  void set_velocity(const Vector3& v);
+  void SetVelocity(const Vector3& v);
   Vector3 angularVelocity() const;  // radians per second
-  void set_angularVelocity(const Vector3& w);
+  void SetAngularVelocity(const Vector3& w);
   // The object's world placement; writing teleports the body (velocity kept) at the next step.
   Vector3 position() const;
-  void set_position(const Vector3& p);
+  void SetPosition(const Vector3& p);
   Quaternion rotation() const;
-  void set_rotation(const Quaternion& q);
+  void SetRotation(const Quaternion& q);
 
   void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
   // A force applied at a world position: pushes and, off the centre of mass, turns the body.

@@ -160,9 +160,9 @@ SceneObject* ObjectPool::Spawn(const Vector3& position, const Quaternion& rotati
   SceneObject* o = r.object.get();
   Transform& t = o->transform();
   t.SetParent(parent ? &parent->transform() : nullptr, /*worldPositionStays=*/false);
-  t.set_localScale(r.localScale);
-  t.set_localRotation(r.localRotation);
-  t.set_localPosition(r.localPosition);
+  t.SetLocalScale(r.localScale);
+  t.SetLocalRotation(r.localRotation);
+  t.SetLocalPosition(r.localPosition);
   t.SetPositionAndRotation(position, rotation);
   r.out = true;
   Link(index);

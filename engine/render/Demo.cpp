@@ -29,7 +29,7 @@ class DemoBullet : public Component {
       p = start;
       if (auto* trail = gameObject().GetComponent<TrailRenderer>()) trail->Clear();
     }
-    transform().set_position(p);
+    transform().SetPosition(p);
   }
 };
 
@@ -39,7 +39,7 @@ class DemoRunner : public Component {
   float phase = 0;
   void OnUpdate() {
     const float t = static_cast<float>(engine().time().time) * 11.f + phase;
-    transform().set_localPosition({0, std::abs(std::sin(t)) * 0.08f, 0});
+    transform().SetLocalPosition({0, std::abs(std::sin(t)) * 0.08f, 0});
   }
 };
 
@@ -77,7 +77,7 @@ Material* DemoMaterial(Engine& engine, const std::string& name, Color color, boo
   const std::string key = "RenderDemo/" + name;
   if (auto* m = engine.assets().Find<Material>(key)) return m;
   auto* m = engine.assets().Create<Material>(key, Shader::Builtin("Lit"));
-  m->set_color(color);
+  m->SetColor(color);
   m->SetFloat("_Glossiness", gloss);
   m->transparent = transparent;
   return m;
@@ -86,8 +86,8 @@ Material* DemoMaterial(Engine& engine, const std::string& name, Color color, boo
 SceneObject* Box(Scene& scene, SceneObject* parent, const std::string& name, Vector3 pos, Vector3 scale, Material* m,
                  PrimitiveType type = PrimitiveType::Box) {
   SceneObject* o = scene.CreateObject(name, parent);
-  o->transform().set_localPosition(pos);
-  o->transform().set_localScale(scale);
+  o->transform().SetLocalPosition(pos);
+  o->transform().SetLocalScale(scale);
   o->AddComponent<MeshRenderer>(type, m);
   return o;
 }
@@ -95,7 +95,7 @@ SceneObject* Box(Scene& scene, SceneObject* parent, const std::string& name, Vec
 void Character(Scene& scene, Vector3 at, Material* body, Material* head, Material* gun, float phase) {
   Engine& e = scene.engine();
   SceneObject* root = scene.CreateObject("Character");
-  root->transform().set_position(at);
+  root->transform().SetPosition(at);
   root->AddComponent<BlobShadow>();
   SceneObject* visual = scene.CreateObject("Body", root);
   visual->AddComponent<DemoRunner>()->phase = phase;
@@ -118,14 +118,14 @@ void Character(Scene& scene, Vector3 at, Material* body, Material* head, Materia
 void Gate(Scene& scene, float x, float z, int factor, Color color) {
   Engine& e = scene.engine();
   SceneObject* gate = scene.CreateObject("Gate x" + std::to_string(factor));
-  gate->transform().set_position({x, 0, z});
+  gate->transform().SetPosition({x, 0, z});
   Material* glass = DemoMaterial(e, "Gate" + std::to_string(factor), color, true, 0.6f);
   Material* post = DemoMaterial(e, "GatePost", {0.95f, 0.96f, 1.f});
   Box(scene, gate, "Panel", {0, 1.5f, 0}, {3.4f, 3.f, 0.25f}, glass);
   Box(scene, gate, "PostL", {-1.8f, 1.6f, 0}, {0.22f, 3.2f, 0.35f}, post);
   Box(scene, gate, "PostR", {1.8f, 1.6f, 0}, {0.22f, 3.2f, 0.35f}, post);
   SceneObject* label = scene.CreateObject("Label", gate);
-  label->transform().set_localPosition({0, 1.7f, -0.2f});
+  label->transform().SetLocalPosition({0, 1.7f, -0.2f});
   auto* text = label->AddComponent<TextLabel>("x" + std::to_string(factor), 1.3f);
   text->faceCamera = false;
   text->outlineWidth = 0.08f;
@@ -137,14 +137,14 @@ void BuildRenderDemo(Scene& scene) {
   Engine& e = scene.engine();
 
   SceneObject* cam = scene.CreateObject("Main Camera");
-  cam->set_tag("MainCamera");
-  cam->transform().set_position({0, 7.5f, -7.5f});
+  cam->SetTag("MainCamera");
+  cam->transform().SetPosition({0, 7.5f, -7.5f});
   cam->transform().LookAt({0, 0.5f, 8});
   cam->AddComponent<Camera>()->fieldOfView = 60;
   cam->AddComponent<DemoHud>();
 
   SceneObject* sun = scene.CreateObject("Sun");
-  sun->transform().set_rotation(math::LookRotation(glm::normalize(Vector3(0.35f, -0.9f, 0.45f))));
+  sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(0.35f, -0.9f, 0.45f))));
   sun->AddComponent<Light>();
 
   // Grass, the track and its rails.
@@ -175,7 +175,7 @@ void BuildRenderDemo(Scene& scene) {
   SceneObject* wall = Box(scene, nullptr, "Wall", {0, 1.25f, kWallZ}, {7.6f, 2.5f, 0.8f},
                           DemoMaterial(e, "Wall", {0.98f, 0.58f, 0.22f}, false, 0.2f));
   SceneObject* counter = scene.CreateObject("Counter");
-  counter->transform().set_position({0, 1.3f, kWallZ - 0.45f});
+  counter->transform().SetPosition({0, 1.3f, kWallZ - 0.45f});
   auto* count = counter->AddComponent<TextLabel>("25", 1.6f);
   count->faceCamera = false;
   count->outlineWidth = 0.08f;
@@ -183,9 +183,9 @@ void BuildRenderDemo(Scene& scene) {
 
   // Sparks where the bullets strike the wall, and confetti behind it.
   SceneObject* sparks = scene.CreateObject("Sparks");
-  sparks->transform().set_position({0, 0.7f, kWallZ - 0.6f});
+  sparks->transform().SetPosition({0, 0.7f, kWallZ - 0.6f});
   // The emitter's up axis (its cone) points back at the crowd and a little upwards.
-  sparks->transform().set_rotation(
+  sparks->transform().SetRotation(
       math::LookRotation(glm::normalize(Vector3(0, 1, 0.4f)), glm::normalize(Vector3(0, 0.4f, -1))));
   auto* ps = sparks->AddComponent<ParticleSystem>();
   ps->rateOverTime = 40;
@@ -201,7 +201,7 @@ void BuildRenderDemo(Scene& scene) {
   ps->colorAtDeath = {1, 1, 1, 0};
 
   SceneObject* confetti = scene.CreateObject("Confetti");
-  confetti->transform().set_position({0, 0.3f, 24});
+  confetti->transform().SetPosition({0, 0.3f, 24});
   auto* cf = confetti->AddComponent<ParticleSystem>();
   cf->rateOverTime = 0;
   cf->bursts = {{0, 40}};

@@ -42,7 +42,7 @@ class Material : public DataAsset {
   explicit Material(const Shader* shader, std::string name = {});
 
   const Shader* shader() const { return shader_.get(); }
-  void set_shader(const Shader* shader) { shader_.Reset(shader); }
+  void SetShader(const Shader* shader) { shader_.Reset(shader); }
 
   // Transparent materials are drawn after the opaque ones, back to front, blended, without
   // writing depth.
@@ -75,7 +75,7 @@ class Material : public DataAsset {
 
   // "_Color", the main colour of the built-in shaders.
   Color color() const { return GetColor(ColorId()); }
-  void set_color(const Color& c) { SetColor(ColorId(), c); }
+  void SetColor(const Color& c) { SetColor(ColorId(), c); }
 
   const std::vector<Value>& values() const { return values_; }
   const Value* Find(PropertyId id) const;

@@ -19,7 +19,7 @@ class MeshRenderer : public Component {
 
   // Content's shortcut for the shared primitives (Box when the mesh is none of them).
   PrimitiveType primitive() const;
-  void set_primitive(PrimitiveType type) { mesh.Reset(&Mesh::Primitive(type)); }
+  void SetPrimitive(PrimitiveType type) { mesh.Reset(&Mesh::Primitive(type)); }
 
   void OnEnable();
   void OnDisable();

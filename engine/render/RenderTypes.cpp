@@ -156,7 +156,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("depthTextureMode", &Camera::depthTextureMode);
   r.Component<MeshRenderer>("MeshRenderer")
-      .Property("primitive", &MeshRenderer::primitive, &MeshRenderer::set_primitive)
+      .Property("primitive", &MeshRenderer::primitive, &MeshRenderer::SetPrimitive)
       .Field("mesh", &MeshRenderer::mesh)
       .Field("material", &MeshRenderer::material);
   r.Component<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);

@@ -18,7 +18,7 @@ class Haptics {
     Pulse();
   }
   bool enabled() const { return enabled_; }
-  void set_enabled(bool on) { enabled_ = on; }
+  void SetEnabled(bool on) { enabled_ = on; }
   // Pulses actually sent (not counting those swallowed by the switch).
   std::uint64_t pulses() const { return pulses_; }
 

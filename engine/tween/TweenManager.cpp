@@ -199,7 +199,7 @@ Tween TweenManager::Start(Object* target, detail::TweenGetter getter, detail::Tw
 
 Tween TweenManager::ScaleTo(Transform& t, const Vector3& end, float duration) {
   Transform* p = &t;
-  return To(&t.gameObject(), [p] { return p->localScale(); }, [p](const Vector3& s) { p->set_localScale(s); }, end,
+  return To(&t.gameObject(), [p] { return p->localScale(); }, [p](const Vector3& s) { p->SetLocalScale(s); }, end,
             duration);
 }
 
@@ -215,7 +215,7 @@ struct ScaleAxis {
   void operator()(float v) const {
     Vector3 s = t->localScale();
     s[Axis] = v;
-    t->set_localScale(s);
+    t->SetLocalScale(s);
   }
 };
 }  // namespace
@@ -232,13 +232,13 @@ Tween TweenManager::ScaleZTo(Transform& t, float end, float duration) {
 
 Tween TweenManager::LocalMoveTo(Transform& t, const Vector3& end, float duration) {
   Transform* p = &t;
-  return To(&t.gameObject(), [p] { return p->localPosition(); }, [p](const Vector3& v) { p->set_localPosition(v); },
+  return To(&t.gameObject(), [p] { return p->localPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); },
             end, duration);
 }
 
 Tween TweenManager::PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity) {
   Transform* p = &t;
-  return Punch(&t.gameObject(), [p] { return p->localScale(); }, [p](const Vector3& s) { p->set_localScale(s); },
+  return Punch(&t.gameObject(), [p] { return p->localScale(); }, [p](const Vector3& s) { p->SetLocalScale(s); },
                punch, duration, vibrato, elasticity);
 }
 

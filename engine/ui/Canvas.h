@@ -30,7 +30,7 @@ class Canvas : public UiComponent {
   const Canvas* rootCanvas() const;
 
   // For wired events: switches the canvas on or off.
-  void SetEnabled(bool on) { set_enabled(on); }
+  void SetEnabled(bool on) { Component::SetEnabled(on); }
 
   void OnCreate();
   void OnDestroy();

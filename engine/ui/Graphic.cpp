@@ -14,7 +14,7 @@ int Image::ResolveSprite(const SpriteSet& sprites) const {
   return resolved_;
 }
 
-void Text::set_text(std::string text) {
+void Text::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   ++version_;

@@ -76,8 +76,7 @@ class Text : public Graphic {
   float lineSpacing = 1;  // multiplies the font's line height
 
   const std::string& text() const { return text_; }
-  void set_text(std::string text);
-  void SetText(const std::string& text) { set_text(text); }
+  void SetText(std::string text);
 
   // The lines for a rectangle `width` units wide (cached until text, size, width or measure change).
   const std::vector<TextLine>& Lines(float width, const TextMeasure& measure, std::uint32_t measureGeneration) const;

@@ -36,16 +36,16 @@ Vector2 RectLayout::ToLocal(Vector2 p) const {
 }
 
 void RectTransform::SetAnchorPreset(AnchorPreset preset) {
-  set_anchoredPosition({0, 0});
+  SetAnchoredPosition({0, 0});
   if (preset == AnchorPreset::Stretch) {
-    set_anchorMin({0, 0});
-    set_anchorMax({1, 1});
+    SetAnchorMin({0, 0});
+    SetAnchorMax({1, 1});
     return;
   }
   const int index = static_cast<int>(preset);  // rows top to bottom, columns left to right
   const Vector2 point{0.5f * static_cast<float>(index % 3), 1 - 0.5f * static_cast<float>(index / 3)};
-  set_anchorMin(point);
-  set_anchorMax(point);
+  SetAnchorMin(point);
+  SetAnchorMax(point);
 }
 
 RectTransform* RectTransform::parentRect() const {

@@ -45,11 +45,11 @@ class RectTransform : public UiComponent {
   const Vector2& pivot() const { return pivot_; }
   const Vector2& anchoredPosition() const { return anchoredPosition_; }
   const Vector2& sizeDelta() const { return sizeDelta_; }
-  void set_anchorMin(const Vector2& v) { Set(anchorMin_, v); }
-  void set_anchorMax(const Vector2& v) { Set(anchorMax_, v); }
-  void set_pivot(const Vector2& v) { Set(pivot_, v); }
-  void set_anchoredPosition(const Vector2& v) { Set(anchoredPosition_, v); }
-  void set_sizeDelta(const Vector2& v) { Set(sizeDelta_, v); }
+  void SetAnchorMin(const Vector2& v) { Set(anchorMin_, v); }
+  void SetAnchorMax(const Vector2& v) { Set(anchorMax_, v); }
+  void SetPivot(const Vector2& v) { Set(pivot_, v); }
+  void SetAnchoredPosition(const Vector2& v) { Set(anchoredPosition_, v); }
+  void SetSizeDelta(const Vector2& v) { Set(sizeDelta_, v); }
 
   // Sets the anchored position to (0, 0), then both anchors to the preset's point (or to the
   // parent's corners for Stretch). Pivot and size stay.

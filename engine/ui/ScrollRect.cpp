@@ -85,7 +85,7 @@ void ScrollRect::SetContentPosition(Vector2 position) {
   if (!horizontal) position.x = current.x;
   if (!vertical) position.y = current.y;
   if (position == current) return;
-  c->set_anchoredPosition(position);
+  c->SetAnchoredPosition(position);
   UpdateBounds();
 }
 

@@ -19,10 +19,10 @@ void RegisterUiAnimatedProperties() {
   P::Register(P::ForComponent<RectTransform>(
       "anchoredPosition", 2,
       [](const RectTransform& r, float* v) { v[0] = r.anchoredPosition().x, v[1] = r.anchoredPosition().y; },
-      [](RectTransform& r, const float* v) { r.set_anchoredPosition({v[0], v[1]}); }, "a RectTransform"));
+      [](RectTransform& r, const float* v) { r.SetAnchoredPosition({v[0], v[1]}); }, "a RectTransform"));
   P::Register(P::ForComponent<RectTransform>(
       "sizeDelta", 2, [](const RectTransform& r, float* v) { v[0] = r.sizeDelta().x, v[1] = r.sizeDelta().y; },
-      [](RectTransform& r, const float* v) { r.set_sizeDelta({v[0], v[1]}); }, "a RectTransform"));
+      [](RectTransform& r, const float* v) { r.SetSizeDelta({v[0], v[1]}); }, "a RectTransform"));
 }
 
 }  // namespace engine::ui

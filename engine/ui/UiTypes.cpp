@@ -35,13 +35,13 @@ void engine::RegisterUiTypes(TypeRegistry& r) {
                                             {"Clamped", ScrollMovement::Clamped}});
 
   r.Component<RectTransform>("RectTransform")
-      .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::set_anchorMin)
-      .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::set_anchorMax)
-      .Property("pivot", &RectTransform::pivot, &RectTransform::set_pivot)
-      .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::set_anchoredPosition)
-      .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::set_sizeDelta)
+      .Property("anchorMin", &RectTransform::anchorMin, &RectTransform::SetAnchorMin)
+      .Property("anchorMax", &RectTransform::anchorMax, &RectTransform::SetAnchorMax)
+      .Property("pivot", &RectTransform::pivot, &RectTransform::SetPivot)
+      .Property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::SetAnchoredPosition)
+      .Property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::SetSizeDelta)
       .Method("SetAnchorPreset", &RectTransform::SetAnchorPreset)
-      .Method("SetAnchoredPosition", &RectTransform::set_anchoredPosition);
+      .Method("SetAnchoredPosition", &RectTransform::SetAnchoredPosition);
   r.Component<Canvas>("Canvas")
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
@@ -67,7 +67,7 @@ void engine::RegisterUiTypes(TypeRegistry& r) {
       .Field("pixelsPerUnit", &Image::pixelsPerUnit)
       .Method("SetSprite", &Image::SetSprite);
   r.Component<Text, Graphic>("Text")
-      .Property("text", &Text::text, &Text::set_text)
+      .Property("text", &Text::text, &Text::SetText)
       .Field("fontSize", &Text::fontSize)
       .Field("alignment", &Text::alignment)
       .Field("wrap", &Text::wrap)

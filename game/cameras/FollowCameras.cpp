@@ -54,7 +54,7 @@ void CrowdCamera::UpdateCamera(float lerpValue) {
   engine::Vector3 p = transform().position();
   p.x = -xLimit + (xLimit - (-xLimit)) * t;
   if (Crowd* c = crowd.get()) p.z = c->transform().position().z + zOffset;
-  transform().set_position(p);
+  transform().SetPosition(p);
 }
 
 void RegisterFollowCameraTypes(engine::TypeRegistry& r) {

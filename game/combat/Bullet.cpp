@@ -29,7 +29,7 @@ void Bullet::OnCreate() {
 
 void Bullet::OnFixedUpdate() {
   if (_active)
-    if (engine::Rigidbody* rb = _rb.get()) rb->set_velocity(transform().forward() * speed);
+    if (engine::Rigidbody* rb = _rb.get()) rb->SetVelocity(transform().forward() * speed);
 }
 
 void Bullet::OnUpdate() {
@@ -68,9 +68,9 @@ void Bullet::Bounce() {
     fx->Spawn(transform().position(), engine::math::Identity(), &fx->gameObject());
   engine::Rigidbody* rb = _rb.get();
   if (rb) {
-    rb->set_constraints(engine::RigidbodyConstraints::None);
-    rb->set_useGravity(true);
-    rb->set_drag(2);
+    rb->SetConstraints(engine::RigidbodyConstraints::None);
+    rb->SetUseGravity(true);
+    rb->SetDrag(2);
   }
   _active = false;
   engine().Get<engine::TweenManager>().ScaleTo(transform(), 0.f, disapearTime).SetDelay(disapearDelay);
@@ -96,7 +96,7 @@ void Bullet::Multiply(int multiplier) {
         pool->Spawn(transform().position() + Vector3(rx, ry, 0), engine::math::Identity(), &pool->gameObject());
     if (!copy) continue;
     engine::Transform& t = copy->transform();
-    t.set_localScale(Vector3(0));
+    t.SetLocalScale(Vector3(0));
     tweens.ScaleXTo(t, _initialScale.x, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
     tweens.ScaleYTo(t, _initialScale.y, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
     tweens.ScaleZTo(t, _initialScale.z, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
@@ -112,30 +112,30 @@ void Bullet::TriggerCanMultiply(float delay) {
 }
 
 CrowdAgent* Bullet::Target() const { return _target.get(); }
-void Bullet::set_Target(CrowdAgent* target) { _target.Reset(target); }
+void Bullet::SetTarget(CrowdAgent* target) { _target.Reset(target); }
 
 void Bullet::DisableCollider() {
-  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
 }
 
 void Bullet::OnSpawn() {
   if (collisionType == CollisionType::Bounce) {
     if (engine::Rigidbody* rb = _rb.get()) {
-      rb->set_constraints(engine::RigidbodyConstraints::FreezeRotation);
-      rb->set_useGravity(false);
+      rb->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+      rb->SetUseGravity(false);
     }
-    transform().set_rotation(engine::math::Identity());
+    transform().SetRotation(engine::math::Identity());
   }
   _active = true;
   if (engine::TrailRenderer* trail = _trailRenderer.get()) trail->Clear();
   _canMultiply = true;
-  if (engine::Collider* c = _collider.get()) c->set_enabled(true);
+  if (engine::Collider* c = _collider.get()) c->SetEnabled(true);
   gameObject().SetActive(true);
   _target.Reset();
 }
 
 void Bullet::OnDespawn() {
-  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
   gameObject().SetActive(false);
   _canMultiply = false;
 }

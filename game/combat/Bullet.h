@@ -32,7 +32,7 @@ class Bullet : public engine::Component, public engine::IPoolable {
   float disapearDelay = 0;
 
   CrowdAgent* Target() const;
-  void set_Target(CrowdAgent* target);
+  void SetTarget(CrowdAgent* target);
   bool canMultiply() const { return _canMultiply; }
   bool flying() const { return _active; }
 

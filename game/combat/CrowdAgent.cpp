@@ -63,10 +63,10 @@ void CrowdAgent::Shoot(CrowdAgent* target) {
   const engine::Quaternion rotation = transform().rotation();
   engine::SceneObject* clone = pool->Spawn(muzzle, rotation, &pool->gameObject());
   if (!clone) return;
-  clone->transform().set_rotation(rotation);  // a bounce-kind bullet resets it in its spawn callback
+  clone->transform().SetRotation(rotation);  // a bounce-kind bullet resets it in its spawn callback
   if (target) {
     if (auto* bullet = clone->GetComponent<Bullet>()) {
-      bullet->set_Target(target);
+      bullet->SetTarget(target);
       bullet->DisableCollider();
     }
   }
@@ -82,7 +82,7 @@ void CrowdAgent::Die() {
   engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   if (engine::ParticleSystem* fx = splashFX.get()) fx->Play();
-  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
   if (engine::SceneObject* splash = splashImage.get())
     tweens.ScaleTo(splash->transform(), 1.f, 0.25f).SetEase(engine::Ease::OutElastic);
   if (engine::SceneObject* body = visualObject.get()) tweens.ScaleTo(body->transform(), 0.f, 0.1f);

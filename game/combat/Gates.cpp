@@ -23,7 +23,7 @@ void Multiplier::OnCreate() {
 }
 
 void Multiplier::Disable() {
-  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
 }
 
 bool Multiplier::isOn() const {
@@ -84,7 +84,7 @@ void DestructibleWall::Break() {
   _broken = true;
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   engine().Get<engine::Haptics>().LightImpact();
-  if (engine::Collider* c = _collider.get()) c->set_enabled(false);
+  if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
   if (engine::TextLabel* label = healthText.get()) label->gameObject().SetActive(false);
   engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   engine::Random& rnd = engine().random();
@@ -92,7 +92,7 @@ void DestructibleWall::Break() {
   for (auto& ref : _rigidbodies) {
     engine::Rigidbody* rb = ref.get();
     if (!rb) continue;
-    rb->set_isKinematic(false);
+    rb->SetIsKinematic(false);
     const float r = rnd.Range(-0.5f, 0.5f);
     rb->AddForceAtPosition(ejectionForce * engine::Vector3(r, 1, 1), at, engine::ForceMode::Force);
     engine::SceneObject* piece = &rb->gameObject();

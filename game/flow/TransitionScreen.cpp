@@ -34,7 +34,7 @@ float TransitionScreen::PlayClip(const std::string& clip) {
 
 void TransitionScreenManager::OnCreate() {
   canvas.Reset(gameObject().GetComponent<engine::ui::Canvas>());
-  if (canvas) canvas->set_enabled(false);
+  if (canvas) canvas->SetEnabled(false);
   if (!transitionScreen) transitionScreen.Reset(gameObject().GetComponentInChildren<TransitionScreen>());
   if (transitionScreen)
     transitionScreen->Init();
@@ -71,7 +71,7 @@ void TransitionScreenManager::TriggerTransitionWith(engine::DataAsset* stateOrEv
 }
 
 void TransitionScreenManager::Begin(std::function<void()> change) {
-  if (canvas) canvas->set_enabled(true);
+  if (canvas) canvas->SetEnabled(true);
   TransitionScreen* screen = transitionScreen.get();
   if (!screen) {
     engine::Log::ErrorF("The TransitionScreenManager on \"{}\" has no TransitionScreen.", gameObject().name());

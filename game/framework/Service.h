@@ -86,7 +86,7 @@ class Service : public ServiceBase {
     if (anySceneLoaded) return;
     engine::Engine& e = scene.engine();
     engine::SceneObject* object = e.CreateObject(TypeNameOf(typeid(*this)));
-    object->set_hidden(true);  // out of searches and tooling
+    object->SetHidden(true);  // out of searches and tooling
     e.DontDestroyOnLoad(*object);
     MonoProxy* proxy = object->AddComponent<MonoProxy>();
     proxy->OnUpdate.Add(Handler<>(this, &Service::OnUpdate));

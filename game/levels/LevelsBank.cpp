@@ -84,7 +84,7 @@ void LevelsBank::Init() {
   for (ChapterData* c : chapters) {
     if (!c) continue;
     auto copy = std::make_unique<ChapterData>();
-    copy->set_name(c->name() + " (looped)");
+    copy->SetName(c->name() + " (looped)");
     for (LevelData* l : c->subLevels)
       if (l && l->isLooped) copy->subLevels.push_back(l);
     if (copy->subLevels.empty()) continue;  // the next duplicate takes its index

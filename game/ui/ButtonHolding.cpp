@@ -30,7 +30,7 @@ void ButtonHolding::OnEnable() { StartPulse(); }
 void ButtonHolding::OnDisable() {
   if (data) {
     currentTween.Kill();
-    if (targetObject_) target->set_localScale(initialScale);
+    if (targetObject_) target->SetLocalScale(initialScale);
   }
   alreadyDown = false;
   // Routines stop when the object is deactivated: a block cut short there would leave the image
@@ -48,7 +48,7 @@ void ButtonHolding::StartPulse() {
   const Vector3 small = initialScale / data->animStrength;
   currentTween = engine().Get<engine::TweenManager>()
                      .To(targetObject_.get(), [small] { return small; },
-                         [tr](const Vector3& s) { tr->set_localScale(s); }, initialScale * data->animStrength,
+                         [tr](const Vector3& s) { tr->SetLocalScale(s); }, initialScale * data->animStrength,
                          data->duration)
                      .SetEase(data->loopCurve)
                      .SetDelay(data->interval)

@@ -28,15 +28,15 @@ void LinkTextWithDataBank::OnDestroy() {
 }
 
 void LinkTextWithDataBank::SetText(int value) {
-  if (textLabel) textLabel->set_text(std::to_string(value));
+  if (textLabel) textLabel->SetText(std::to_string(value));
 }
 
 void LinkTextWithDataBank::SetText(float value) {
-  if (textLabel) textLabel->set_text(FormatGeneralFloat(value));
+  if (textLabel) textLabel->SetText(FormatGeneralFloat(value));
 }
 
 void LinkTextWithDataBank::SetText(const std::string& value) {
-  if (textLabel) textLabel->set_text(value);
+  if (textLabel) textLabel->SetText(value);
 }
 
 void LinkTextWithDataBank::Register(engine::TypeRegistry& r) {

@@ -16,12 +16,12 @@ void UIBehaviourBase::OnCreate() {
   canvasGroup = gameObject().GetComponent<CanvasGroup>();
   canvas = gameObject().GetComponent<Canvas>();
   SetCanvas(enabledOnAwake);
-  if (useAnim && anim) anim->set_enabled(false);
+  if (useAnim && anim) anim->SetEnabled(false);
   if (useFade && canvasGroup) canvasGroup->alpha = 0;
 }
 
 void UIBehaviourBase::SetCanvas(bool on) {
-  if (canvas) canvas->set_enabled(on);
+  if (canvas) canvas->SetEnabled(on);
 }
 
 engine::Tween UIBehaviourBase::Fade(float to) {
@@ -39,7 +39,7 @@ void UIBehaviourBase::Open() {
     Fade(1);
   }
   if (useAnim && anim) {
-    anim->set_enabled(true);
+    anim->SetEnabled(true);
     anim->Rebind();
     anim->SetTrigger(openTrigger);
   }
@@ -65,7 +65,7 @@ void UIBehaviourBase::Close() {
 void UI_MoveTween::OnEnable() {
   if (!target) target = &engine::ui::RequireRect(gameObject());
   RectTransform* rect = target.get();
-  rect->set_anchoredPosition(pointA_offset);
+  rect->SetAnchoredPosition(pointA_offset);
   targetPos = pointA_offset;
   currentTween = engine().Get<engine::TweenManager>()
                      .To(this, targetPos, pointB_offset, duration)
@@ -74,7 +74,7 @@ void UI_MoveTween::OnEnable() {
                      .SetDelay(delay)
                      .SetSpeedBased(speedBased)
                      .OnUpdate([this] {
-                       if (RectTransform* r = target.get()) r->set_anchoredPosition(targetPos);
+                       if (RectTransform* r = target.get()) r->SetAnchoredPosition(targetPos);
                      })
                      .OnComplete([this] {
                        if (isLooped) currentTween.Restart(true);

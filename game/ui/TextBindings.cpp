@@ -63,7 +63,7 @@ void LinkTextWithStoredValue::UpdateText() {
     case Type::String: value = store.GetString(storedValueName, ""); break;
     default: return;
   }
-  if (engine::ui::Text* label = _gui.get()) label->set_text(before + value + after);
+  if (engine::ui::Text* label = _gui.get()) label->SetText(before + value + after);
 }
 
 }  // namespace Vorlance::Scripts::UI_Scripts
@@ -73,7 +73,7 @@ void TextHelper::Write(const T& o) {
   auto* label = gameObject().GetComponent<engine::ui::Text>();
   if (!label) return;
   try {
-    label->set_text(fmt::format(fmt::runtime(format), o));
+    label->SetText(fmt::format(fmt::runtime(format), o));
   } catch (const fmt::format_error& e) {
     engine::Log::ErrorF("TextHelper on \"{}\": the format \"{}\" cannot place a value: {}", gameObject().name(),
                         format, e.what());

@@ -16,7 +16,7 @@ class Spinner : public engine::Component {
   void OnStart() { StartRoutine(Announce()); }
   void OnUpdate() {
     const float dt = engine().time().deltaTime;
-    transform().set_localRotation(transform().localRotation() *
+    transform().SetLocalRotation(transform().localRotation() *
                                   engine::math::FromEuler({0, degreesPerSecond * dt, 0}));
   }
 

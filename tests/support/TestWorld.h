@@ -62,7 +62,7 @@ class TestWorld {
     while (engine_->time().time < end) engine_->Tick(dt_);
   }
   float dt() const { return dt_; }
-  void set_dt(float dt) { dt_ = dt; }
+  void SetDt(float dt) { dt_ = dt; }
 
  private:
   std::unique_ptr<engine::Engine> engine_;

@@ -188,13 +188,13 @@ TEST(Animator, CrossFadeBlendsThePoses) {
 TEST(Animator, DisabledControllerStopsEvaluating) {
   Figure f;
   f.world.Step();
-  f.animator->set_enabled(false);
+  f.animator->SetEnabled(false);
   f.animator->SetBool("Running", true);
-  f.part->transform().set_localPosition({7, 0, 0});
+  f.part->transform().SetLocalPosition({7, 0, 0});
   f.world.Step(5);
   EXPECT_EQ(f.animator->currentStateName(), "Idle");
   EXPECT_FLOAT_EQ(f.x(), 7) << "nothing written while disabled";
-  f.animator->set_enabled(true);
+  f.animator->SetEnabled(true);
   f.world.Step();
   EXPECT_EQ(f.animator->currentStateName(), "Run") << "parameters set while disabled are kept";
 }

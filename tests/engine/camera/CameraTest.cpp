@@ -39,7 +39,7 @@ TEST(VirtualCamera, FollowWithDampingConverges) {
   r.cam->damping = {0.2f, 0.2f, 0};
   r.w.Step();
   EXPECT_EQ(r.camObj->transform().position(), Vector3(0, 5, -8)) << "the first frame lands on the target";
-  r.target->transform().set_position({4, 0, 10});
+  r.target->transform().SetPosition({4, 0, 10});
   r.w.Step();
   const Vector3 p = r.camObj->transform().position();
   EXPECT_GT(p.x, 0.f);
@@ -53,7 +53,7 @@ TEST(VirtualCamera, FollowWithDampingConverges) {
 TEST(VirtualCamera, ExtensionsSeeEveryStageAndMayChangeTheState) {
   Rig r;
   auto* probe = r.camObj->AddComponent<StageProbe>();
-  r.target->transform().set_position({3, 0, 4});
+  r.target->transform().SetPosition({3, 0, 4});
   r.w.Step();
   EXPECT_EQ(probe->seen, (std::vector<CameraStage>{CameraStage::Body, CameraStage::Aim, CameraStage::Noise,
                                                     CameraStage::Finalize}));
@@ -64,7 +64,7 @@ TEST(VirtualCamera, ExtensionsSeeEveryStageAndMayChangeTheState) {
 TEST(VirtualCamera, AimLooksAtTarget) {
   Rig r;
   r.cam->follow.Reset();
-  r.camObj->transform().set_position({0, 0, -10});
+  r.camObj->transform().SetPosition({0, 0, -10});
   r.cam->lookAt.Reset(r.target);
   r.w.Step();
   EXPECT_TRUE(glm::all(glm::epsilonEqual(r.camObj->transform().forward(), Vector3(0, 0, 1), 1e-4f)));
@@ -76,8 +76,8 @@ TEST(MixingCamera, BlendsChildrenByWeightAndBrainAppliesIt) {
   auto* mix = mixObj->AddComponent<engine::MixingCamera>();
   auto* a = w.Create("A", mixObj);
   auto* b = w.Create("B", mixObj);
-  a->transform().set_position({0, 0, 0});
-  b->transform().set_position({10, 0, 0});
+  a->transform().SetPosition({0, 0, 0});
+  b->transform().SetPosition({10, 0, 0});
   a->AddComponent<VirtualCamera>()->fieldOfView = 40;
   b->AddComponent<VirtualCamera>()->fieldOfView = 80;
   auto* real = w.Create("Main Camera");

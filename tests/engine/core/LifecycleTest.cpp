@@ -107,10 +107,10 @@ TEST(Lifecycle, DisabledComponentGetsNoFrameCallsAndStartsOnlyOnce) {
   Probe* p = AddProbeInactive(w, rec, "p", [](Probe&) {});
   p->gameObject().SetActive(true);
   w.Step();
-  p->set_enabled(false);
+  p->SetEnabled(false);
   w.Step(3);
   EXPECT_EQ(rec.Count("p:Update"), 1u);
-  p->set_enabled(true);
+  p->SetEnabled(true);
   w.Step();
   EXPECT_EQ(rec.Count("p:Start"), 1u);
   EXPECT_EQ(rec.Count("p:Update"), 2u);
@@ -123,7 +123,7 @@ TEST(Lifecycle, EnabledThenDisabledBeforeItsFirstFrameNeverStarts) {
   TestWorld w;
   Probe* p = AddProbeInactive(w, rec, "p", [](Probe&) {});
   p->gameObject().SetActive(true);
-  p->set_enabled(false);
+  p->SetEnabled(false);
   w.Step(2);
   EXPECT_EQ(rec.Count("p:Start"), 0u);
   EXPECT_EQ(rec.Count("p:Update"), 0u);
@@ -156,7 +156,7 @@ TEST(Lifecycle, ChangesFromInsideCallsAreSafe) {
       switch (frame++) {
         case 0: spawned = AddProbe(self.engine().CreateObject("new"), rec, "new"); break;
         case 1: self.engine().Destroy(&b->gameObject()); break;
-        case 2: c->set_enabled(false); break;
+        case 2: c->SetEnabled(false); break;
         case 3: d->transform().SetParent(&self.transform()); break;
         default: break;
       }
@@ -190,7 +190,7 @@ TEST(Lifecycle, DestroyFromOnDestroyAndDisableFromOnEnable) {
   EXPECT_FALSE(secondRef) << "destroyed in the same end of frame";
   EXPECT_EQ(rec.Count("second:Destroy"), 1u);
 
-  Probe* shy = AddProbeInactive(w, rec, "shy", [](Probe& p) { p.onEnable = [](Probe& self) { self.set_enabled(false); }; });
+  Probe* shy = AddProbeInactive(w, rec, "shy", [](Probe& p) { p.onEnable = [](Probe& self) { self.SetEnabled(false); }; });
   shy->gameObject().SetActive(true);
   w.Step(2);
   EXPECT_EQ(rec.Count("shy:Disable"), 1u);

@@ -73,7 +73,7 @@ TEST(Routine, StopsWhenItsObjectIsDeactivatedOrDestroyed) {
   EXPECT_EQ(w.engine().liveRoutines(), 0u);
 
   h->StartRoutine(h->Forever());
-  h->set_enabled(false);  // disabling the component alone does not stop it
+  h->SetEnabled(false);  // disabling the component alone does not stop it
   w.Step();
   EXPECT_EQ(h->log.size(), 3u);
   w.engine().Destroy(&h->gameObject());

@@ -92,13 +92,13 @@ TEST(Search, FindsFirstActiveUnhiddenInStableOrder) {
   off->SetActive(false);
   SceneObject* hidden = w.Create("hidden");
   hidden->AddComponent<Marker>()->value = 2;
-  hidden->set_hidden(true);
+  hidden->SetHidden(true);
   SceneObject* parent = w.Create("parent");
   w.Create("child", parent)->AddComponent<Marker>()->value = 3;
   w.Create("later")->AddComponent<Marker>()->value = 4;
   ASSERT_NE(w.engine().FindFirstActive<Marker>(), nullptr);
   EXPECT_EQ(w.engine().FindFirstActive<Marker>()->value, 3);
-  parent->set_tag("MainCamera");
+  parent->SetTag("MainCamera");
   EXPECT_EQ(w.engine().FindWithTag("MainCamera"), parent);
   EXPECT_EQ(w.scene().Find("parent/child")->GetComponent<Marker>()->value, 3);
   EXPECT_EQ(w.scene().Find("parent/nope"), nullptr);
@@ -178,13 +178,13 @@ TEST(Template, InstantiatesAPlacedCopyWhoseHooksRunAtOnce) {
     void OnEnable() { ++*created; }
   };
   engine::CodeTemplate tpl("Member", [&](SceneObject& root) {
-    root.transform().set_localScale({2, 2, 2});
+    root.transform().SetLocalScale({2, 2, 2});
     SceneObject* arm = root.scene().CreateObject("Arm", &root, false);
     arm->AddComponent<Hello>()->created = &created;  // no hooks yet: the tree is under construction
   });
   EXPECT_EQ(created, 0);
   SceneObject* parent = w.Create("Crowd");
-  parent->transform().set_position({0, 0, 5});
+  parent->transform().SetPosition({0, 0, 5});
   SceneObject* copy = tpl.Instantiate(w.engine(), parent, {1, 0, 5}, engine::math::Identity());
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(created, 1);

@@ -22,23 +22,23 @@ TEST(Transform, ChildFollowsParentPlacement) {
   TestWorld w;
   auto* parent = w.Create("p");
   auto* child = w.Create("c", parent);
-  parent->transform().set_position({10, 0, 0});
-  parent->transform().set_localEulerAngles({0, 90, 0});
-  parent->transform().set_localScale({2, 2, 2});
-  child->transform().set_localPosition({0, 0, 1});
+  parent->transform().SetPosition({10, 0, 0});
+  parent->transform().SetLocalEulerAngles({0, 90, 0});
+  parent->transform().SetLocalScale({2, 2, 2});
+  child->transform().SetLocalPosition({0, 0, 1});
   ExpectNear(child->transform().position(), {12, 0, 0});  // +z turned 90 about y is +x, scaled 2
   ExpectNear(child->transform().forward(), {1, 0, 0});
-  child->transform().set_position({10, 0, 4});
+  child->transform().SetPosition({10, 0, 4});
   ExpectNear(child->transform().localPosition(), {-2, 0, 0});
 }
 
 TEST(Transform, ReparentKeepsWorldOrLocalPlacement) {
   TestWorld w;
   auto* a = w.Create("a");
-  a->transform().set_position({5, 1, 0});
-  a->transform().set_localEulerAngles({0, 45, 0});
+  a->transform().SetPosition({5, 1, 0});
+  a->transform().SetLocalEulerAngles({0, 45, 0});
   auto* b = w.Create("b");
-  b->transform().set_position({1, 2, 3});
+  b->transform().SetPosition({1, 2, 3});
 
   b->transform().SetParent(&a->transform(), /*worldPositionStays=*/true);
   ExpectNear(b->transform().position(), {1, 2, 3});
@@ -57,7 +57,7 @@ TEST(Transform, ReparentKeepsWorldOrLocalPlacement) {
 TEST(Transform, LookAtFacesTheTargetWithUpHint) {
   TestWorld w;
   auto* o = w.Create("o");
-  o->transform().set_position({0, 0, 0});
+  o->transform().SetPosition({0, 0, 0});
   o->transform().LookAt({0, 0, -5});
   ExpectNear(o->transform().forward(), {0, 0, -1});
   ExpectNear(o->transform().up(), {0, 1, 0});
@@ -82,7 +82,7 @@ TEST(Transform, ChangeCountMovesWithAncestors) {
   auto* c = w.Create("c", p);
   (void)c->transform().position();
   const auto before = c->transform().changeCount();
-  p->transform().set_localPosition({1, 0, 0});
+  p->transform().SetLocalPosition({1, 0, 0});
   EXPECT_NE(c->transform().changeCount(), before);
   ExpectNear(c->transform().position(), {1, 0, 0});
 }

@@ -19,7 +19,7 @@ class Bodies : public ::testing::Test, public PhysicsWorldTest {};
 
 TEST_F(Bodies, VelocitySetEveryStepKeepsAStraightLineWhileGravityPullsAnotherDown) {
   Rigidbody* flyer = Ball("flyer", {0, 5, 0}, /*gravity=*/false);
-  Drive(&flyer->gameObject(), [flyer](auto&) { flyer->set_velocity({0, 0, 20}); });
+  Drive(&flyer->gameObject(), [flyer](auto&) { flyer->SetVelocity({0, 0, 20}); });
   Rigidbody* faller = Ball("faller", {3, 5, 0});
   Step(51);  // the flyer's first step comes with its first frame's start: 50 steps of flight
   EXPECT_NEAR(flyer->position().y, 5.f, 1e-4f);
@@ -32,8 +32,8 @@ TEST_F(Bodies, VelocitySetEveryStepKeepsAStraightLineWhileGravityPullsAnotherDow
 
 TEST_F(Bodies, DragDecaysSpeedExponentially) {
   Rigidbody* rb = Ball("b", {0, 0, 0}, false);
-  rb->set_drag(2);
-  rb->set_velocity({10, 0, 0});
+  rb->SetDrag(2);
+  rb->SetVelocity({10, 0, 0});
   Step(50);  // one second
   EXPECT_NEAR(rb->velocity().x, 10.f * std::exp(-2.f), 0.05f);
 }
@@ -41,18 +41,18 @@ TEST_F(Bodies, DragDecaysSpeedExponentially) {
 TEST_F(Bodies, BounceFallsTumblesAndSlows) {
   // Flying like a bullet: rotation frozen, no gravity, velocity set every step.
   Rigidbody* rb = Ball("bullet", {0, 3, 0}, false, 0.08f);
-  rb->set_constraints(RigidbodyConstraints::FreezeRotation);
+  rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
   bool flying = true;
   Drive(&rb->gameObject(), [&](auto&) {
-    if (flying) rb->set_velocity({0, 0, 20});
+    if (flying) rb->SetVelocity({0, 0, 20});
   });
   Rigidbody* twin = Ball("twin", {5, 3, 0}, true, 0.08f);  // falls freely, no drag
   Step(10);
   // The bounce: constraints lifted, gravity on, drag 2, one push and one twist.
   flying = false;
-  rb->set_constraints(RigidbodyConstraints::None);
-  rb->set_useGravity(true);
-  rb->set_drag(2);
+  rb->SetConstraints(RigidbodyConstraints::None);
+  rb->SetUseGravity(true);
+  rb->SetDrag(2);
   rb->AddForce({0.5f * 100, 0, -0.25f * 100});
   rb->AddTorque({0.5f, 0, -0.25f});
   const float y0 = rb->position().y, twinY0 = twin->position().y;
@@ -80,7 +80,7 @@ TEST_F(Bodies, ForceModesChangeVelocityAsDocumented) {
   for (const Case& c : cases) {
     PhysicsWorldTest t;
     Rigidbody* rb = t.Ball("b", {0, 0, 0}, false);
-    rb->set_mass(2);
+    rb->SetMass(2);
     t.Step();
     rb->AddForce({c.amount, 0, 0}, c.mode);
     t.Step();
@@ -106,8 +106,8 @@ TEST_F(Bodies, ForceAtAPositionOffTheCentreAlsoTurns) {
 
 TEST_F(Bodies, ConstraintsFreezeAxes) {
   Rigidbody* rb = Ball("b", {0, 2, 0});
-  rb->set_constraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
-  rb->set_velocity({1, 5, 0});
+  rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+  rb->SetVelocity({1, 5, 0});
   EXPECT_EQ(rb->velocity(), Vector3(1, 0, 0)) << "a frozen axis reads 0";
   rb->AddTorque({0, 0, 10}, ForceMode::Impulse);
   Step(25);
@@ -122,10 +122,10 @@ TEST_F(Bodies, KinematicUntilReleasedThenFlungByAForceAtAPosition) {
   SceneObject* piece = Object("piece", {0.5f, 1, 0});
   Box(piece, {0.5f, 0.5f, 0.2f});
   auto* rb = piece->AddComponent<Rigidbody>();
-  rb->set_isKinematic(true);
+  rb->SetIsKinematic(true);
   Step(25);
   EXPECT_EQ(piece->transform().position(), Vector3(0.5f, 1, 0));
-  rb->set_isKinematic(false);
+  rb->SetIsKinematic(false);
   rb->AddForceAtPosition(Vector3(0, 1, 1) * 200.f, {0, 0.5f, 0});
   Step();
   EXPECT_GT(rb->velocity().z, 1.f);
@@ -137,10 +137,10 @@ TEST_F(Bodies, KinematicUntilReleasedThenFlungByAForceAtAPosition) {
 
 TEST_F(Bodies, PositionAndRotationWritesTeleportAndKeepTheVelocity) {
   Rigidbody* rb = Ball("b", {0, 0, 0}, false);
-  rb->set_velocity({0, 0, 5});
+  rb->SetVelocity({0, 0, 5});
   Step(5);
-  rb->set_position({10, 0, 0});
-  rb->set_rotation(engine::math::FromEuler({0, 90, 0}));
+  rb->SetPosition({10, 0, 0});
+  rb->SetRotation(engine::math::FromEuler({0, 90, 0}));
   Step();
   EXPECT_NEAR(rb->position().x, 10.f, 1e-4f);
   EXPECT_NEAR(rb->position().z, 0.1f, 1e-4f);
@@ -152,7 +152,7 @@ TEST_F(Bodies, UnderAMovingParentABodyFollowsAndStillMeetsWhatIsInItsWay) {
   SceneObject* crowd = Object("crowd", {0, 0, 0});
   Drive(crowd, [](physics_test::Driver& d) { d.transform().Translate({0, 0, 0.1f}); });
   Rigidbody* member = Ball("member", {1, 0, 0}, false);
-  member->set_constraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+  member->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
   member->gameObject().transform().SetParent(&crowd->transform());
   physics_test::ContactProbe* probe = Probe(&member->gameObject());
   Step(11);  // 10 steps of the parent's motion
@@ -174,12 +174,12 @@ TEST_F(Bodies, PooledObjectsAreReusedWithoutNewBulletObjects) {
   Step();
   const engine::PhysicsStats first = physics().stats();
   for (int i = 0; i < 50; ++i) {
-    rb->set_velocity({0, 0, 10});
+    rb->SetVelocity({0, 0, 10});
     Step();
     o.SetActive(false);
     Step();
     EXPECT_EQ(physics().stats().objectsInWorld, first.objectsInWorld - 1);
-    o.transform().set_position({float(i), 0, 0});
+    o.transform().SetPosition({float(i), 0, 0});
     o.SetActive(true);
     EXPECT_EQ(rb->velocity(), Vector3(0)) << "a reused body starts at rest";
     Step();
@@ -196,11 +196,11 @@ TEST_F(Bodies, PooledObjectsAreReusedWithoutNewBulletObjects) {
 TEST_F(Bodies, RefusedSettingsAreReportedWithTheObjectAndKeepTheOldValue) {
   engine::LogCapture log;
   Rigidbody* rb = Ball("crate", {0, 0, 0});
-  rb->set_mass(0);
-  rb->set_drag(-1);
+  rb->SetMass(0);
+  rb->SetDrag(-1);
   auto* sphere = rb->gameObject().GetComponent<engine::SphereCollider>();
-  sphere->set_radius(-2);
-  rb->gameObject().set_layer(40);
+  sphere->SetRadius(-2);
+  rb->gameObject().SetLayer(40);
   Step();
   EXPECT_EQ(rb->mass(), 1.f);
   EXPECT_EQ(rb->drag(), 0.f);

@@ -19,7 +19,7 @@ class Contacts : public ::testing::Test, public PhysicsWorldTest {
   // A body flying along z at `speed` (velocity set every step, no gravity), from z = `z`.
   Rigidbody* Flyer(const std::string& name, float z, float speed, float radius = 0.25f) {
     Rigidbody* rb = Ball(name, {0, 0, z}, false, radius);
-    Drive(&rb->gameObject(), [rb, speed](auto&) { rb->set_velocity({0, 0, speed}); });
+    Drive(&rb->gameObject(), [rb, speed](auto&) { rb->SetVelocity({0, 0, speed}); });
     return rb;
   }
 };
@@ -36,7 +36,7 @@ TEST_F(Contacts, FlyingThroughATriggerEntersOnceAndAgainAfterComingBack) {
   EXPECT_GT(ball->position().z, 9.f) << "a trigger does not stop what enters it";
 
   rec().Clear();
-  ball->gameObject().GetComponent<physics_test::Driver>()->fixed = [ball](auto&) { ball->set_velocity({0, 0, -10}); };
+  ball->gameObject().GetComponent<physics_test::Driver>()->fixed = [ball](auto&) { ball->SetVelocity({0, 0, -10}); };
   Step(50);
   EXPECT_EQ(rec().entries(), (Strings{"gate trigger ball", "ball trigger gate"})) << "re-entry after leaving";
 }
@@ -60,7 +60,7 @@ TEST_F(Contacts, CollisionStartsOncePerContactOnBothSidesWithTheOtherCollider) {
   EXPECT_NEAR(ball->position().y, 0.25f, 0.05f) << "rests on the ground";
 
   rec().Clear();
-  ball->set_position({0, 2, 0});  // lifted: separates, falls, touches again
+  ball->SetPosition({0, 2, 0});  // lifted: separates, falls, touches again
   Step(60);
   EXPECT_EQ(rec().entries(), (Strings{"ground collision ball", "ball collision ground"}));
 }
@@ -71,13 +71,13 @@ TEST_F(Contacts, DisabledCollidersInactiveObjectsAndSeparatedLayersGiveNothing) 
     std::function<void(PhysicsWorldTest&, SceneObject& ground, SceneObject& ball)> setUp;
   };
   const Case cases[] = {
-      {"ground collider disabled", [](auto&, SceneObject& g, SceneObject&) { g.GetComponent<Collider>()->set_enabled(false); }},
-      {"ball collider disabled", [](auto&, SceneObject&, SceneObject& b) { b.GetComponent<Collider>()->set_enabled(false); }},
+      {"ground collider disabled", [](auto&, SceneObject& g, SceneObject&) { g.GetComponent<Collider>()->SetEnabled(false); }},
+      {"ball collider disabled", [](auto&, SceneObject&, SceneObject& b) { b.GetComponent<Collider>()->SetEnabled(false); }},
       {"ground inactive", [](auto&, SceneObject& g, SceneObject&) { g.SetActive(false); }},
       {"layers apart",
        [](PhysicsWorldTest& t, SceneObject& g, SceneObject& b) {
-         g.set_layer(3);
-         b.set_layer(5);
+         g.SetLayer(3);
+         b.SetLayer(5);
          t.physics().SetLayersTouch(3, 5, false);
        }},
   };
@@ -101,8 +101,8 @@ TEST_F(Contacts, LayersThatDoNotTouchThemselvesPassThroughEachOther) {
   EXPECT_TRUE(physics().LayersTouch(1, 2));
   Rigidbody* a = Flyer("a", 0, 5);
   Rigidbody* b = Flyer("b", 2, -5);
-  a->gameObject().set_layer(1);
-  b->gameObject().set_layer(1);
+  a->gameObject().SetLayer(1);
+  b->gameObject().SetLayer(1);
   Probe(&a->gameObject());
   Step(40);
   EXPECT_TRUE(rec().entries().empty());
@@ -116,12 +116,12 @@ TEST_F(Contacts, SwitchingLayersAtRunTimeTakesEffect) {
   physics().SetLayersTouch(0, 2, false);
   Rigidbody* ball = Flyer("ball", 0, 10);
   Probe(&ball->gameObject());
-  ball->gameObject().set_layer(2);
+  ball->gameObject().SetLayer(2);
   Step(25);
   EXPECT_TRUE(rec().entries().empty());
   EXPECT_GT(ball->position().z, 4.f);
-  ball->set_position({0, 0, 0});
-  ball->gameObject().set_layer(1);
+  ball->SetPosition({0, 0, 0});
+  ball->gameObject().SetLayer(1);
   Step(25);
   EXPECT_EQ(rec().entries(), (Strings{"ball trigger gate"}));
 }
@@ -135,7 +135,7 @@ TEST_F(Contacts, DestroyingTheOtherObjectInsideAHandlerIsSafe) {
   std::vector<engine::Ref<SceneObject>> balls;
   for (int i = 0; i < 3; ++i) {
     Rigidbody* b = Flyer("ball" + std::to_string(i), 0, 10);
-    b->set_position({-2.f + 2.f * float(i), 0, 0});
+    b->SetPosition({-2.f + 2.f * float(i), 0, 0});
     Probe(&b->gameObject());
     balls.emplace_back(&b->gameObject());
   }
@@ -158,7 +158,7 @@ TEST_F(Contacts, AHandlerThatDisablesItsColliderSilencesItsOtherPairsOfTheStep) 
   }
   Rigidbody* ball = Flyer("ball", 0, 10);
   ContactProbe* probe = Probe(&ball->gameObject());
-  probe->onTrigger = [](ContactProbe& p, Collider&) { p.gameObject().GetComponent<Collider>()->set_enabled(false); };
+  probe->onTrigger = [](ContactProbe& p, Collider&) { p.gameObject().GetComponent<Collider>()->SetEnabled(false); };
   Step(5);
   // Pairs are dispatched in the order the colliders joined: gateA's pair first, gate side first.
   EXPECT_EQ(rec().entries(), (Strings{"gateA trigger ball", "ball trigger gateA"}));
@@ -188,11 +188,11 @@ TEST_F(Contacts, ACompoundBodyReportsWhichOfItsCollidersTouched) {
   Box(ground, {10, 1, 10});
   SceneObject* plank = Object("plank", {0, 1, 0});
   Collider* left = Box(plank, {1, 0.5f, 1});
-  left->set_center({-1, 0, 0});
+  left->SetCenter({-1, 0, 0});
   Collider* right = Box(plank, {1, 0.5f, 1});
-  right->set_center({1, 0.5f, 0});  // higher: lands second, if at all
+  right->SetCenter({1, 0.5f, 0});  // higher: lands second, if at all
   auto* rb = plank->AddComponent<Rigidbody>();
-  rb->set_constraints(engine::RigidbodyConstraints::FreezeRotation);
+  rb->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
   ContactProbe* probe = Probe(plank);
   Step(80);
   ASSERT_EQ(probe->collisions.size(), 1u) << "only the low box touches the ground";
@@ -218,7 +218,7 @@ TEST_F(Contacts, KinematicAndCodeMovedCollidersPushBodiesAndEnterTriggers) {
   SceneObject* wall = Object("wall", {-3, 0.5f, 0});
   Box(wall, {1, 1, 4});
   auto* wallBody = wall->AddComponent<Rigidbody>();
-  wallBody->set_isKinematic(true);
+  wallBody->SetIsKinematic(true);
   Drive(wall, [](physics_test::Driver& d) { d.transform().Translate({0.1f, 0, 0}); });
   Step(50);
   EXPECT_NEAR(wall->transform().position().y, 0.5f, 1e-4f) << "kinematic: no gravity";
@@ -233,20 +233,20 @@ TEST_F(Contacts, PooledBulletsAmongACrowdHitAStillWallEachRoundAndNothingWhilePa
   using RC = engine::RigidbodyConstraints;
   for (int i = 0; i < 144; ++i) {
     Rigidbody* m = Ball("member", {-3.f + 0.5f * float(i % 12), 0, -10.f + 0.5f * float(i / 12)}, false, 0.3f);
-    m->gameObject().set_layer(1);
-    m->set_constraints(RC::FreezePositionX | RC::FreezePositionY | RC::FreezePositionZ | RC::FreezeRotation);
+    m->gameObject().SetLayer(1);
+    m->SetConstraints(RC::FreezePositionX | RC::FreezePositionY | RC::FreezePositionZ | RC::FreezeRotation);
   }
   SceneObject* wall = Object("wall", {0, 0, 5});
   Box(wall, {20, 4, 1});
-  wall->AddComponent<Rigidbody>()->set_isKinematic(true);
+  wall->AddComponent<Rigidbody>()->SetIsKinematic(true);
   Probe(wall);
   std::vector<Rigidbody*> bullets;
   for (int i = 0; i < 8; ++i) {
     Rigidbody* b = Flyer("bullet" + std::to_string(i), -50, 20, 0.1f);  // far behind: waits
-    b->gameObject().set_layer(2);
+    b->gameObject().SetLayer(2);
     ContactProbe* probe = Probe(&b->gameObject());
     probe->onCollision = [](ContactProbe& p, const engine::Collision&) {
-      p.gameObject().GetComponent<Collider>()->set_enabled(false);
+      p.gameObject().GetComponent<Collider>()->SetEnabled(false);
       p.gameObject().SetActive(false);
     };
     bullets.push_back(b);
@@ -259,8 +259,8 @@ TEST_F(Contacts, PooledBulletsAmongACrowdHitAStillWallEachRoundAndNothingWhilePa
     rec().Clear();
     for (size_t k = 0; k < bullets.size(); ++k) {
       Rigidbody* b = bullets[round == 1 ? bullets.size() - 1 - k : (k * 3 + size_t(round)) % bullets.size()];
-      b->set_position({-3.5f + float(k), 0, 0});
-      b->gameObject().GetComponent<Collider>()->set_enabled(true);
+      b->SetPosition({-3.5f + float(k), 0, 0});
+      b->gameObject().GetComponent<Collider>()->SetEnabled(true);
       b->gameObject().SetActive(true);
       Step(round == 2 ? 1 : 0);  // the last round spawns them a step apart
     }
@@ -277,7 +277,7 @@ TEST_F(Contacts, PooledBulletsAmongACrowdHitAStillWallEachRoundAndNothingWhilePa
 
   // Parked bullets moved into the wall are hit by nothing.
   rec().Clear();
-  for (Rigidbody* b : bullets) b->set_position({0, 0, 5});
+  for (Rigidbody* b : bullets) b->SetPosition({0, 0, 5});
   Step(5);
   EXPECT_TRUE(rec().entries().empty());
 

@@ -91,7 +91,7 @@ TEST(PhysicsContent, SettingsAndTheLayerMatrixReachTheWorld) {
   t.Probe(a);
   t.Step(3);
   EXPECT_TRUE(t.rec().entries().empty()) << t.rec().entries().front();
-  b->set_layer(1);
+  b->SetLayer(1);
   t.Step(3);
   EXPECT_EQ(t.rec().Count("Ball collision Ball"), 1u);
 }

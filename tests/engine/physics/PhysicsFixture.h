@@ -54,18 +54,18 @@ class PhysicsWorldTest {
 
   engine::SceneObject* Object(const std::string& name, const Vector3& position, engine::SceneObject* parent = nullptr) {
     engine::SceneObject* o = world_.Create(name, parent);
-    o->transform().set_position(position);
+    o->transform().SetPosition(position);
     return o;
   }
   engine::BoxCollider* Box(engine::SceneObject* o, const Vector3& size, bool trigger = false) {
     auto* b = o->AddComponent<engine::BoxCollider>();
-    b->set_size(size);
-    b->set_isTrigger(trigger);
+    b->SetSize(size);
+    b->SetIsTrigger(trigger);
     return b;
   }
   engine::SphereCollider* Sphere(engine::SceneObject* o, float radius) {
     auto* s = o->AddComponent<engine::SphereCollider>();
-    s->set_radius(radius);
+    s->SetRadius(radius);
     return s;
   }
   // A ball with a body; gravity as asked.
@@ -73,7 +73,7 @@ class PhysicsWorldTest {
     engine::SceneObject* o = Object(name, position);
     Sphere(o, radius);
     auto* rb = o->AddComponent<engine::Rigidbody>();
-    rb->set_useGravity(gravity);
+    rb->SetUseGravity(gravity);
     return rb;
   }
   ContactProbe* Probe(engine::SceneObject* o) {

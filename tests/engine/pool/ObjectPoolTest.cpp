@@ -45,9 +45,9 @@ struct PoolWorld : RecorderFirst, TestWorld {
   // A bullet-like template: scaled, offset and turned at its root, with an active and an inactive child.
   engine::CodeTemplate bullet{"Bullet", [this](SceneObject& root) {
                                 ++built;
-                                root.transform().set_localScale({2, 2, 2});
-                                root.transform().set_localPosition({0, 1, 0});
-                                root.transform().set_localEulerAngles({0, 90, 0});
+                                root.transform().SetLocalScale({2, 2, 2});
+                                root.transform().SetLocalPosition({0, 1, 0});
+                                root.transform().SetLocalEulerAngles({0, 90, 0});
                                 AddProbe(root, "root");
                                 root.AddComponent<Plain>();
                                 SceneObject* trail = root.scene().CreateObject("Trail", &root);
@@ -148,16 +148,16 @@ TEST(ObjectPool, SpawnRestoresTheTemplatePlacementThenPlacesTheCloneInTheWorld) 
   PoolWorld w;
   ObjectPool* pool = w.MakePool(1, 1);
   SceneObject* parent = w.Create("Crowd");
-  parent->transform().set_position({10, 0, 0});
-  parent->transform().set_localScale({3, 3, 3});
-  parent->transform().set_eulerAngles({0, 30, 0});
+  parent->transform().SetPosition({10, 0, 0});
+  parent->transform().SetLocalScale({3, 3, 3});
+  parent->transform().SetEulerAngles({0, 30, 0});
   const Vector3 where{1, 2, 3};
   const engine::Quaternion facing = engine::math::FromEuler({0, 0, 45});
 
   SceneObject* clone = pool->Spawn(where, facing, parent);
   // Shrunk and moved while out, as a bounced bullet would be.
-  clone->transform().set_localScale({0, 0, 0});
-  clone->transform().set_localPosition({50, 50, 50});
+  clone->transform().SetLocalScale({0, 0, 0});
+  clone->transform().SetLocalPosition({50, 50, 50});
   pool->Despawn(*clone);
   EXPECT_EQ(clone->parent(), &pool->gameObject());
   EXPECT_FALSE(clone->activeSelf());

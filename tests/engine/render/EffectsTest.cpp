@@ -110,9 +110,9 @@ TEST(ParticleSystem, WorldSpaceParticlesStayWhereTheyWereBorn) {
     ParticleSystem* ps = Quiet(w, "fx");
     ps->simulationSpace = space;
     ps->startSpeed = {0, 0};
-    ps->transform().set_position({1, 0, 0});
+    ps->transform().SetPosition({1, 0, 0});
     ps->Emit(1);
-    ps->transform().set_position({5, 0, 0});
+    ps->transform().SetPosition({5, 0, 0});
     w.Step(2);
     const Vector3 stored = ps->particles()[0].position;
     const Vector3 world = space == engine::SimulationSpace::World ? stored : ps->transform().TransformPoint(stored);
@@ -141,7 +141,7 @@ TEST(TrailRenderer, KeepsRecentPositionsAndClears) {
   trail->time = 0.35f;
   trail->minVertexDistance = 0.5f;
   for (float z : {0.f, 0.2f, 1.f, 2.f}) {
-    bullet->transform().set_position({0, 0, z});
+    bullet->transform().SetPosition({0, 0, z});
     w.Step();
   }
   ASSERT_EQ(trail->positionCount(), 3) << "0.2 is too close to 0 to be kept";
@@ -156,7 +156,7 @@ TEST(TrailRenderer, KeepsRecentPositionsAndClears) {
   trail->time = 100;
   trail->minVertexDistance = 0;
   for (int i = 0; i < engine::TrailRenderer::kMaxPoints + 10; ++i) {
-    bullet->transform().set_position({0, 0, static_cast<float>(i)});
+    bullet->transform().SetPosition({0, 0, static_cast<float>(i)});
     w.Step();
   }
   EXPECT_EQ(trail->positionCount(), engine::TrailRenderer::kMaxPoints);
@@ -175,10 +175,10 @@ TEST(RenderWorld, TracksEnabledComponentsAndTheMainCamera) {
   engine::SceneObject* b = w.Create("b");
   auto* rb = b->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Box, nullptr);
   EXPECT_EQ(rw.meshRenderers.size(), 2u);
-  rb->set_enabled(false);
+  rb->SetEnabled(false);
   a->SetActive(false);
   EXPECT_EQ(rw.meshRenderers.size(), 0u);
-  rb->set_enabled(true);
+  rb->SetEnabled(true);
   EXPECT_EQ(rw.meshRenderers.items(), (std::vector<engine::MeshRenderer*>{rb}));
   w.engine().Destroy(b);
   w.Step();
@@ -187,10 +187,10 @@ TEST(RenderWorld, TracksEnabledComponentsAndTheMainCamera) {
   EXPECT_EQ(rw.mainCamera(), nullptr);
   auto* untagged = w.Create("cam")->AddComponent<engine::Camera>();
   engine::SceneObject* main = w.Create("main");
-  main->set_tag("MainCamera");
+  main->SetTag("MainCamera");
   auto* cam = main->AddComponent<engine::Camera>();
   EXPECT_EQ(rw.mainCamera(), cam);
-  cam->set_enabled(false);
+  cam->SetEnabled(false);
   EXPECT_EQ(rw.mainCamera(), nullptr);
   (void)untagged;
 }

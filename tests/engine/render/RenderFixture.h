@@ -45,7 +45,7 @@ class RenderTest : public ::testing::Test {
   // A camera at the origin looking along +z, tagged as the main camera.
   engine::Camera* AddCamera(engine::Color background = {0, 0, 1, 1}) {
     engine::SceneObject* o = world_->Create("Camera");
-    o->set_tag("MainCamera");
+    o->SetTag("MainCamera");
     auto* cam = o->AddComponent<engine::Camera>();
     cam->backgroundColor = background;
     return cam;

@@ -27,14 +27,14 @@ const Color kRed{1, 0, 0, 1};
 
 std::unique_ptr<Material> Unlit(Color c) {
   auto m = std::make_unique<Material>(engine::Shader::Builtin("Unlit"));
-  m->set_color(c);
+  m->SetColor(c);
   return m;
 }
 
 engine::SceneObject* AddBox(testing_support::TestWorld& w, Vector3 at, Material* m, Vector3 scale = {1, 1, 1}) {
   engine::SceneObject* o = w.Create("Box");
-  o->transform().set_position(at);
-  o->transform().set_localScale(scale);
+  o->transform().SetPosition(at);
+  o->transform().SetLocalScale(scale);
   o->AddComponent<MeshRenderer>(PrimitiveType::Box, m);
   return o;
 }
@@ -92,7 +92,7 @@ TEST_F(RenderTest, RedBoxInTheMiddleOverTheClearColour) {
 TEST_F(RenderTest, LitBoxIsShadedButKeepsItsColour) {
   AddCamera(kBlue);
   Material lit;
-  lit.set_color(kRed);
+  lit.SetColor(kRed);
   AddBox(world(), {0, 0, 5}, &lit);
   const Color c = Frame().At(kWidth / 2, kHeight / 2);
   EXPECT_GT(c.r, 0.3f);
@@ -142,7 +142,7 @@ TEST_F(RenderTest, ObjectsSharingMeshAndMaterialCostOneDrawCall) {
   // Another material is another batch; a sphere with the first material is a third.
   AddBox(world(), {0, 0, 30}, green.get());
   engine::SceneObject* ball = world().Create("Ball");
-  ball->transform().set_position({0, 0, 20});
+  ball->transform().SetPosition({0, 0, 20});
   ball->AddComponent<MeshRenderer>(PrimitiveType::Sphere, red.get());
   Frame();
   EXPECT_EQ(renderer().stats().drawCalls, 3);
@@ -172,7 +172,7 @@ TEST_F(RenderTest, TransparentMaterialBlendsOverWhatIsBehind) {
 TEST_F(RenderTest, LabelTextAppears) {
   AddCamera({1, 1, 1, 1});
   engine::SceneObject* o = world().Create("Label");
-  o->transform().set_position({0, 0, 4});
+  o->transform().SetPosition({0, 0, 4});
   auto* label = o->AddComponent<engine::TextLabel>("", 1.2f);
   label->color = {0, 0, 0, 1};
   label->outlineWidth = 0;
@@ -262,7 +262,7 @@ TEST_F(RenderTest, ParticlesAndTrailsDrawOneCallPerMaterial) {
   AddCamera(kBlue);
   for (int i = 0; i < 3; ++i) {
     engine::SceneObject* o = world().Create("Effect");
-    o->transform().set_position({static_cast<float>(i) - 1, 0, 6});
+    o->transform().SetPosition({static_cast<float>(i) - 1, 0, 6});
     auto* ps = o->AddComponent<engine::ParticleSystem>();
     ps->rateOverTime = 0;
     ps->startSpeed = {0, 0};
@@ -276,7 +276,7 @@ TEST_F(RenderTest, ParticlesAndTrailsDrawOneCallPerMaterial) {
   trail->width = 0.5f;
   trail->startColor = trail->endColor = {1, 1, 1, 1};
   for (int i = 0; i < 6; ++i) {
-    bullet->transform().set_position({-1 + i * 0.4f, 1.5f, 6});
+    bullet->transform().SetPosition({-1 + i * 0.4f, 1.5f, 6});
     world().Step();
   }
   Frame();

@@ -9,7 +9,7 @@ TEST(Haptics, SwitchSwallowsPulsesAndDesktopLogsThem) {
   engine::Haptics& h = w.engine().Get<engine::Haptics>();
   EXPECT_EQ(&h, &w.engine().Get<engine::Haptics>());
   h.LightImpact();
-  h.set_enabled(false);
+  h.SetEnabled(false);
   h.LightImpact();
   EXPECT_EQ(h.pulses(), 1u);
   EXPECT_EQ(log.Count("haptic: light impact"), 1u);

@@ -239,7 +239,7 @@ TEST(Tween, PunchReturnsExactlyToRest) {
   for (const Case& c : cases) {
     TestWorld w(c.dt);
     engine::SceneObject* label = w.Create("label");
-    label->transform().set_localScale(c.rest);
+    label->transform().SetLocalScale(c.rest);
     w.engine().Get<engine::TweenManager>().PunchScale(label->transform(), c.punch, 0.2f, c.vibrato, c.elasticity);
     float furthest = 0, pastRest = 0;  // along the punch, in units of it
     const float len2 = glm::dot(c.punch, c.punch);
@@ -398,7 +398,7 @@ TEST(Tween, SpeedBasedZeroDurationAndAuthoredCurves) {
 TEST(Tween, VectorColorAndAxisTweens) {
   TweenWorld w;
   engine::SceneObject* o = w.Create("o");
-  o->transform().set_localScale({1, 2, 3});
+  o->transform().SetLocalScale({1, 2, 3});
   w.tweens().ScaleXTo(o->transform(), 5.f, 0.5f).SetEase(Ease::Linear);
   w.tweens().LocalMoveTo(o->transform(), {4, 0, -4}, 0.5f).SetEase(Ease::Linear);
   engine::Vector2 anchored{0, 0};

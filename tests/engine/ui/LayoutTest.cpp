@@ -58,10 +58,10 @@ TEST(AnchoredRect, PresetsPlaceTheElementInItsParent) {
   for (const Case& c : cases) {
     UiWorld w;
     auto* rt = w.Box("e", {5, 5}, {200, 100})->GetComponent<RectTransform>();
-    rt->set_pivot(c.pivot);
+    rt->SetPivot(c.pivot);
     rt->SetAnchorPreset(c.preset);
     EXPECT_EQ(rt->anchoredPosition(), Vector2(0, 0)) << "the preset resets the position first";
-    rt->set_anchoredPosition({20, 10});
+    rt->SetAnchoredPosition({20, 10});
     ExpectRect(rt->screenRect(), c.screen, "preset " + std::to_string(static_cast<int>(c.preset)));
   }
 }
@@ -70,13 +70,13 @@ TEST(AnchoredRect, NestedElementsFollowTheirParentAndItsScale) {
   UiWorld w;
   SceneObject* panel = w.Box("panel", {0, 0}, {400, 400});  // 200x200 px at the centre
   auto* child = w.Box("child", {0, 0}, {0, 0}, panel)->GetComponent<RectTransform>();
-  child->set_anchorMin({0, 0});
-  child->set_anchorMax({1, 0.5f});  // the panel's lower half
+  child->SetAnchorMin({0, 0});
+  child->SetAnchorMax({1, 0.5f});  // the panel's lower half
   ExpectRect(child->screenRect(), {170, 380, 200, 100});
   EXPECT_EQ(child->rect().width, 400) << "local units";
 
   // The panel grows 1.5x about its pivot: the child scales along.
-  panel->transform().set_localScale({1.5f, 1.5f, 1});
+  panel->transform().SetLocalScale({1.5f, 1.5f, 1});
   ExpectRect(panel->GetComponent<RectTransform>()->screenRect(), {120, 330, 300, 300});
   ExpectRect(child->screenRect(), {120, 330, 300, 150});
 
@@ -94,11 +94,11 @@ TEST(AnchoredRect, CachedLayoutFollowsEveryChange) {
   SceneObject* panel = w.Box("panel", {0, 0}, {400, 400});
   auto* prt = panel->GetComponent<RectTransform>();
   auto* child = w.Box("child", {0, 0}, {100, 100}, panel)->GetComponent<RectTransform>();
-  child->set_anchorMin({1, 1});
-  child->set_anchorMax({1, 1});
+  child->SetAnchorMin({1, 1});
+  child->SetAnchorMax({1, 1});
   ExpectRect(child->screenRect(), {345, 555, 50, 50}, "at the panel's top-right corner");
 
-  prt->set_sizeDelta({600, 400});  // the parent's field
+  prt->SetSizeDelta({600, 400});  // the parent's field
   ExpectRect(child->screenRect(), {395, 555, 50, 50}, "parent resized");
 
   w.pointer().SetScreenSize(1080, 1920);  // the screen: everything doubles

@@ -121,8 +121,8 @@ TEST(PointerEvents, LabelsLetTouchesThroughByDefault) {
   SceneObject* button = w.Box("button", {0, 0}, {200, 200});
   w.Probe(button);
   SceneObject* label = w.Create("label", w.canvasObject);  // drawn above the button, not its child
-  label->AddComponent<Text>()->set_text("Play");
-  label->GetComponent<RectTransform>()->set_sizeDelta({400, 400});
+  label->AddComponent<Text>()->SetText("Play");
+  label->GetComponent<RectTransform>()->SetSizeDelta({400, 400});
   w.Press(kCentre);
   EXPECT_EQ(w.ui().pointer().pointerPress.get(), button);
 }
@@ -193,7 +193,7 @@ TEST(PointerEvents, MaskClipsWhatCanBeHit) {
   UiWorld w;
   SceneObject* view = w.Create("view", w.canvasObject);
   view->AddComponent<RectMask>();
-  view->GetComponent<RectTransform>()->set_sizeDelta({200, 200});  // 100 px square at the centre
+  view->GetComponent<RectTransform>()->SetSizeDelta({200, 200});  // 100 px square at the centre
   w.Probe(w.Box("item", {0, 150}, {200, 200}, view));  // half outside the mask, above it
   EXPECT_EQ(w.ui().HitTest({270, 520})->name(), "item");
   EXPECT_EQ(w.ui().HitTest({270, 560}), nullptr) << "the part outside the mask";

@@ -26,10 +26,10 @@ struct ScrollWorld : UiWorld {
     scroll->horizontal = false;
     SceneObject* list = Create("list", view);
     content = list->AddComponent<RectTransform>();
-    content->set_anchorMin({0.5f, 1});
-    content->set_anchorMax({0.5f, 1});
-    content->set_pivot({0.5f, 1});
-    content->set_sizeDelta({400, 1200});
+    content->SetAnchorMin({0.5f, 1});
+    content->SetAnchorMax({0.5f, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({400, 1200});
     scroll->content = content;
   }
   float y() const { return content->anchoredPosition().y; }
@@ -98,12 +98,12 @@ TEST(DrawList, PixelsFromTheBottomLeftInDrawingOrderWithGroupOpacity) {
   SceneObject* label = w.Create("label", panel);
   auto* rt = label->AddComponent<RectTransform>();
   rt->SetAnchorPreset(AnchorPreset::Stretch);
-  rt->set_sizeDelta({0, 0});
+  rt->SetSizeDelta({0, 0});
   auto* text = label->AddComponent<Text>();
-  text->set_text("Play");
+  text->SetText("Play");
   SceneObject* hidden = w.Box("hidden", {0, 0}, {10, 10});
   auto* off = hidden->AddComponent<Canvas>();
-  off->set_enabled(false);
+  off->SetEnabled(false);
   w.Step();
 
   DrawList list;

@@ -59,8 +59,8 @@ class UiWorld : public testing_support::TestWorld {
   SceneObject* Box(const std::string& name, Vector2 position, Vector2 size, SceneObject* parent = nullptr) {
     SceneObject* o = Create(name, parent ? parent : canvasObject);
     auto* rt = o->AddComponent<RectTransform>();
-    rt->set_anchoredPosition(position);
-    rt->set_sizeDelta(size);
+    rt->SetAnchoredPosition(position);
+    rt->SetSizeDelta(size);
     o->AddComponent<Image>();
     return o;
   }

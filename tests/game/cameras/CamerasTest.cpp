@@ -14,7 +14,7 @@ namespace {
 template <typename T>
 T* Camera(CombatWorld& w, const std::string& name, const Vector3& at, CrowdReference* ref) {
   engine::SceneObject* o = w.engine().activeScene().CreateObject(name, nullptr, true);
-  o->transform().set_position(at);
+  o->transform().SetPosition(at);
   o->AddComponent<engine::VirtualCamera>()->followOffset = {0, 6, -8};
   T* cam = o->AddComponent<T>();
   cam->crowdRef = ref;
@@ -43,7 +43,7 @@ TEST(FollowCameras, EachNewCrowdIsFollowedByBothCameras) {
 TEST(FollowCameras, LockedAxesStayWhereTheCameraWasCreated) {
   CombatWorld w;
   engine::SceneObject* o = w.engine().activeScene().CreateObject("Run", nullptr, true);
-  o->transform().set_position({1, 6, -8});
+  o->transform().SetPosition({1, 6, -8});
   auto* vcam = o->AddComponent<engine::VirtualCamera>();
   vcam->followOffset = {0, 6, -8};
   auto* lock = o->AddComponent<VirtualCameraLockAxis>();
@@ -67,7 +67,7 @@ TEST(CrowdCamera, PlacesItselfAcrossTheTrackAtTheCrowdsDepth) {
   CombatWorld w;
   Crowd* crowd = w.MakeCrowd(0, {0, 0, 12});
   auto* cam = w.engine().CreateObject("Side")->AddComponent<CrowdCamera>();
-  cam->transform().set_position({0, 7, 0});
+  cam->transform().SetPosition({0, 7, 0});
   cam->xLimit = 4;
   cam->zOffset = -3;
   cam->crowd.Reset(crowd);
@@ -147,7 +147,7 @@ TEST(MixingCameraController, ANewBlendStartsFromTheWeightsReached) {
 
 TEST(MixingCameraController, CallsWhileDisabledAreIgnored) {
   Mix m;
-  m.controller->set_enabled(false);
+  m.controller->SetEnabled(false);
   m.controller->SetCamera(2, 0);
   m.w.Step(2);
   ExpectWeights(m.weights(), {1, 0, 0});

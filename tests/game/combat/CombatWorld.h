@@ -37,7 +37,7 @@ class CombatWorld {
   explicit CombatWorld(float dt = 1.f / 60.f) : world_(dt) {
     engine().time().fixedDeltaTime = dt;
     engine::PhysicsWorld& physics = engine().Get<engine::PhysicsWorld>();
-    physics.set_gravity({0, -9.81f, 0});
+    physics.SetGravity({0, -9.81f, 0});
     for (int l = 0; l < 32; ++l) {
       physics.SetLayersTouch(kBullet, l, l == kDefault || l == kTrack);
       physics.SetLayersTouch(kCrowd, l, l == kTrack);
@@ -54,9 +54,9 @@ class CombatWorld {
     fxTemplate = templates.Add(std::make_unique<engine::CodeTemplate>("Impact", [](engine::SceneObject&) {}));
     bulletTemplate = templates.Add(std::make_unique<engine::CodeTemplate>("Bullet", [this](engine::SceneObject& root) {
       auto* body = root.AddComponent<engine::Rigidbody>();
-      body->set_useGravity(false);
-      root.set_layer(kBullet);
-      root.AddComponent<engine::SphereCollider>()->set_radius(0.1f);
+      body->SetUseGravity(false);
+      root.SetLayer(kBullet);
+      root.AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
       auto* bullet = root.AddComponent<Bullet>();
       bullet->speed = bulletSpeed;
       bullet->poolRef = bulletPoolRef;
@@ -90,11 +90,11 @@ class CombatWorld {
   Crowd* MakeCrowd(int members, const Vector3& position = {0, 0, 0}) {
     // Built as content builds it: every field set before any creation call runs.
     engine::SceneObject* o = Begin("Crowd", position);
-    o->set_layer(kCrowd);
+    o->SetLayer(kCrowd);
     o->AddComponent<engine::ObjectPool>(memberTemplate, 0, 0);
     auto* trigger = o->AddComponent<engine::BoxCollider>();
-    trigger->set_size({1, 1, 1});
-    trigger->set_isTrigger(true);
+    trigger->SetSize({1, 1, 1});
+    trigger->SetIsTrigger(true);
     Crowd* crowd = o->AddComponent<Crowd>();
     crowd->crowdRef = playerRef;
     crowd->sensitivity = sensitivity;
@@ -113,8 +113,8 @@ class CombatWorld {
     std::vector<CrowdAgent*> agents;
     for (int i = 0; i < members; ++i) {
       engine::SceneObject* m = world_.Create("Enemy" + std::to_string(i), o);
-      m->transform().set_localPosition({(i - (members - 1) * 0.5f) * 0.8f, 0, 0});
-      m->transform().set_localRotation(engine::math::FromEuler({0, 180, 0}));
+      m->transform().SetLocalPosition({(i - (members - 1) * 0.5f) * 0.8f, 0, 0});
+      m->transform().SetLocalRotation(engine::math::FromEuler({0, 180, 0}));
       agents.push_back(MakeMemberBody(*m));
       agents.back()->crowdRef = enemyRef;
     }
@@ -137,10 +137,10 @@ class CombatWorld {
 
   Multiplier* MakeGate(int amount, const Vector3& position) {
     engine::SceneObject* o = Begin("Gate x" + std::to_string(amount), position);
-    o->set_layer(kTrack);
+    o->SetLayer(kTrack);
     auto* box = o->AddComponent<engine::BoxCollider>();
-    box->set_size({2, 2, 0.2f});
-    box->set_isTrigger(true);
+    box->SetSize({2, 2, 0.2f});
+    box->SetIsTrigger(true);
     auto* gate = o->AddComponent<Multiplier>();
     gate->multiplyAmount = amount;
     engine().FinishConstruction(*o);
@@ -150,16 +150,16 @@ class CombatWorld {
   // A wall with `pieces` kinematic pieces and the collider that takes the hits.
   DestructibleWall* MakeWall(int health, const Vector3& position, int pieces = 4) {
     engine::SceneObject* o = Begin("Wall", position);
-    o->set_layer(kTrack);
+    o->SetLayer(kTrack);
     auto* box = o->AddComponent<engine::BoxCollider>();
-    box->set_size({6, 2, 0.5f});
+    box->SetSize({6, 2, 0.5f});
     o->AddComponent<engine::ImpulseSource>();
     engine::SceneObject* fractured = world_.Create("Pieces", o);
     for (int i = 0; i < pieces; ++i) {
       engine::SceneObject* p = world_.Create("Piece" + std::to_string(i), fractured);
-      p->transform().set_localPosition({-2.25f + 1.5f * i, 0, 0});
-      p->AddComponent<engine::BoxCollider>()->set_size({1.f, 2, 0.5f});
-      p->AddComponent<engine::Rigidbody>()->set_isKinematic(true);
+      p->transform().SetLocalPosition({-2.25f + 1.5f * i, 0, 0});
+      p->AddComponent<engine::BoxCollider>()->SetSize({1.f, 2, 0.5f});
+      p->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
     }
     auto* label = world_.Create("Counter", o)->AddComponent<engine::TextLabel>();
     auto* wall = o->AddComponent<DestructibleWall>();
@@ -173,9 +173,9 @@ class CombatWorld {
 
   engine::SceneObject* MakeObstacle(const Vector3& position, const Vector3& size = {0.6f, 2, 0.6f}) {
     engine::SceneObject* o = world_.Create("Obstacle");
-    o->set_layer(kTrack);
-    o->transform().set_position(position);
-    o->AddComponent<engine::BoxCollider>()->set_size(size);
+    o->SetLayer(kTrack);
+    o->transform().SetPosition(position);
+    o->AddComponent<engine::BoxCollider>()->SetSize(size);
     o->AddComponent<Obstacle>();
     return o;
   }
@@ -208,7 +208,7 @@ class CombatWorld {
  private:
   engine::SceneObject* Begin(const std::string& name, const Vector3& position) {
     engine::SceneObject* o = engine().activeScene().CreateObject(name, nullptr, /*constructing=*/true);
-    o->transform().set_position(position);
+    o->transform().SetPosition(position);
     return o;
   }
   engine::ObjectPool* MakePool(const std::string& name, engine::Template* t, int preload, int capacity, PoolRef* ref) {
@@ -224,17 +224,17 @@ class CombatWorld {
   // The body, collider, muzzle and agent of one member (player or enemy).
   CrowdAgent* MakeMemberBody(engine::SceneObject& root) {
     auto* body = root.AddComponent<engine::Rigidbody>();
-    body->set_useGravity(false);
-    body->set_drag(8);
-    body->set_constraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+    body->SetUseGravity(false);
+    body->SetDrag(8);
+    body->SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
     auto* capsule = root.AddComponent<engine::CapsuleCollider>();
-    capsule->set_radius(0.25f);
-    capsule->set_height(1);
-    capsule->set_center({0, 0.5f, 0});
-    root.set_layer(kMember);
+    capsule->SetRadius(0.25f);
+    capsule->SetHeight(1);
+    capsule->SetCenter({0, 0.5f, 0});
+    root.SetLayer(kMember);
     root.AddComponent<engine::ImpulseSource>();
     engine::SceneObject* muzzle = engine().CreateObject("Muzzle", &root);
-    muzzle->transform().set_localPosition({0, 0.5f, 0.4f});
+    muzzle->transform().SetLocalPosition({0, 0.5f, 0.4f});
     auto* agent = root.AddComponent<CrowdAgent>();
     agent->shootingCooldown = shootingCooldown;
     agent->bulletSpawnPos.Reset(muzzle);

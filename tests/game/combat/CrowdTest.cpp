@@ -201,7 +201,7 @@ struct Duel {
     player = w.MakeCrowd(p);
     for (int i = 0; i < p; ++i) {
       auto& t = player->SpawnedAgents()[static_cast<size_t>(i)]->transform();
-      t.set_position({(i - (p - 1) * 0.5f) * 0.8f, 0, lateThird && i == 2 ? -6.f : 0.f});
+      t.SetPosition({(i - (p - 1) * 0.5f) * 0.8f, 0, lateThird && i == 2 ? -6.f : 0.f});
     }
     enemy = w.MakeEnemyCrowd(e, {0, 0, 10});
     level = w.MakeLevel();
@@ -282,7 +282,7 @@ TEST(Level, AnEmptyEnemyEntryIsLeftOutSoTheDuelCanEnd) {
   Crowd* player = w.MakeCrowd(3);
   // Built as content would with a null in the list.
   engine::SceneObject* o = w.engine().activeScene().CreateObject("Enemies", nullptr, true);
-  o->transform().set_position({0, 0, 10});
+  o->transform().SetPosition({0, 0, 10});
   auto* enemy = o->AddComponent<EnemyCrowd>();
   enemy->crowdRef = w.enemyRef;
   enemy->spawnedAgents.emplace_back();
@@ -300,18 +300,18 @@ TEST(EndPhaseTrigger, OnlyACrowdRaisesItEachTimeItEnters) {
   CombatWorld w;
   Crowd* crowd = w.MakeCrowd(1);
   engine::SceneObject* line = w.engine().CreateObject("EndLine");
-  line->set_layer(combat_test::kTrack);
-  line->transform().set_position({0, 1, 2});
+  line->SetLayer(combat_test::kTrack);
+  line->transform().SetPosition({0, 1, 2});
   auto* box = line->AddComponent<engine::BoxCollider>();
-  box->set_size({10, 2, 0.4f});
-  box->set_isTrigger(true);
+  box->SetSize({10, 2, 0.4f});
+  box->SetIsTrigger(true);
   int raised = 0;
   line->AddComponent<EndPhaseTrigger>()->OnTrigger.AddListener([&] { ++raised; });
   crowd->OnInGameEnter();
   w.StepSeconds(1);  // the crowd crosses; its member (not a crowd) crosses too
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(log.Count("blblbl : 1"), 1u);
-  crowd->transform().set_position({0, 0, 0});  // back, and across again
+  crowd->transform().SetPosition({0, 0, 0});  // back, and across again
   w.StepSeconds(1);
   EXPECT_EQ(raised, 2);
 }

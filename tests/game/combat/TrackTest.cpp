@@ -165,7 +165,7 @@ TEST(Bullet, AnAimedBulletPassesThroughEverythingAndIsNotCopied) {
   w.MakeObstacle({0, 1, 9});
   EnemyCrowd* enemies = w.MakeEnemyCrowd(1, {0, 0, 14});
   Bullet* b = Fire(w, {0, 1, 0});
-  b->set_Target(enemies->SpawnedAgents()[0].get());
+  b->SetTarget(enemies->SpawnedAgents()[0].get());
   b->DisableCollider();
   w.StepSeconds(1);
   EXPECT_EQ(wall->currentHealth(), 5);

@@ -124,7 +124,7 @@ TEST(ScriptableData, AssetsWithOneNameShareTheirValue) {
   b.world.engine().assets().EnableAll();
   // Asset names are unique in one engine; a second asset of that name is made by hand.
   IntScriptableData twin;
-  twin.set_name("Money");
+  twin.SetName("Money");
   twin.m_editorValue = 5;
   twin.OnEnable();
 
@@ -151,7 +151,7 @@ TEST(ScriptableData, IntAndFloatWithOneNameShareOnlyTheUntypedValue) {
   IntScriptableData* i = b.Asset<IntScriptableData>("Level");
   b.world.engine().assets().EnableAll();
   FloatScriptableData f;
-  f.set_name("Level");
+  f.SetName("Level");
   f.m_editorValue = 0.5f;
   f.OnEnable();
 

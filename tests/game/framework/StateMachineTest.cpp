@@ -80,7 +80,7 @@ TEST(StateMachine, StartUpEntersTheStartingStateOrLogsWhyNot) {
   EXPECT_EQ(m.rec.entries(), (std::vector<std::string>{"AEnter", "AUpdate"}))
       << "entered before the first frame's update, without a transition event";
   m.rec.Clear();
-  m.world.set_dt(m.world.engine().time().fixedDeltaTime);
+  m.world.SetDt(m.world.engine().time().fixedDeltaTime);
   m.world.Step();
   EXPECT_EQ(m.rec.entries(), (std::vector<std::string>{"AFixedUpdate", "AUpdate"}));
   m.desc->StartTransition(m.b);  // no transitions at all: ignored

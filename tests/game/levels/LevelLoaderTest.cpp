@@ -81,7 +81,7 @@ TEST(LevelLoader, DebugNextLevelReachesEveryEnabledLoader) {
   LevelLoader* b = l.MakeLoader();
   DebugOptions::Instance().NextLevel();
   EXPECT_EQ(l.stored(), 2) << "once per loader";
-  b->set_enabled(false);
+  b->SetEnabled(false);
   DebugOptions::Instance().SetLevelID(0);
   DebugOptions::Instance().LoadLevel();
   EXPECT_EQ(l.stored(), 0);

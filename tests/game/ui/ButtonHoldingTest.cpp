@@ -23,7 +23,7 @@ struct ButtonWorld : UiWorld {
   ButtonAnimations* anims = nullptr;
 
   explicit ButtonWorld(bool withData = true, SceneObject* parent = nullptr) {
-    set_dt(1.f / 40);
+    SetDt(1.f / 40);
     object = Box("Button", {0, 0}, {400, 400}, parent);
     object->SetActive(false);
     button = object->AddComponent<ButtonHolding>();
@@ -77,7 +77,7 @@ TEST(ButtonHolding, PressedScaleMultipliesOrDivides) {
     ButtonWorld w;
     w.anims->scaleWay = c.way;
     w.anims->animStrength = c.strength;
-    w.object->transform().set_localScale({2, 2, 2});
+    w.object->transform().SetLocalScale({2, 2, 2});
     w.Start();
     w.Press(kCentre);
     w.StepSeconds(0.2);
@@ -137,7 +137,7 @@ TEST(ButtonHolding, InsideAScrollViewTheDragScrollsAndEndsThePress) {
   scroll->movementType = ScrollMovement::Unrestricted;
   SceneObject* list = w.Create("List", view);
   auto* content = list->AddComponent<RectTransform>();
-  content->set_sizeDelta({800, 2000});
+  content->SetSizeDelta({800, 2000});
   scroll->content = content;
   w.object->transform().SetParent(&list->transform(), false);
   w.button->onScrollRect = true;
@@ -182,12 +182,12 @@ TEST(ButtonHolding, DisabledWhileHeldSnapsToRestWithoutAnUpAndPulsesWhenBack) {
   w.Start();
   w.Press(kCentre);
   w.Step(2);
-  w.button->set_enabled(false);
+  w.button->SetEnabled(false);
   EXPECT_FLOAT_EQ(w.scale(), 1);
   EXPECT_FALSE(w.button->held());
   w.Release();
   EXPECT_EQ(w.rec.entries(), (Strings{"down"}));
-  w.button->set_enabled(true);
+  w.button->SetEnabled(true);
   w.StepSeconds(1.25);
   EXPECT_NEAR(w.scale(), 1 / 1.1f + (1.1f - 1 / 1.1f) * 0.25f, 0.02f) << "pulsing again";
 }
@@ -211,7 +211,7 @@ TEST(ButtonHolding, WithoutSettingsOrPulseTheScaleRests) {
 TEST(ButtonHolding, OverrideTargetScalesTheOtherObject) {
   ButtonWorld w;
   SceneObject* icon = w.Create("Icon", w.object);
-  icon->transform().set_localScale({3, 3, 3});
+  icon->transform().SetLocalScale({3, 3, 3});
   w.button->overrideAnimTarget = true;
   w.button->animTarget = icon;
   w.Start();

@@ -29,7 +29,7 @@ struct BankWorld : UiWorld {
     object = Create("Label", canvasObject);
     object->SetActive(false);
     label = object->AddComponent<Text>();
-    label->set_text("authored");
+    label->SetText("authored");
     auto* link = object->AddComponent<LinkTextWithDataBank>();
     link->intData = level;
     if (withFloat) link->floatData = ratio;

@@ -147,7 +147,7 @@ TEST(Panel, AnimatedPanelRunsItsTriggersAndStaysOnAfterClose) {
 
 TEST(UI_MoveTween, WaitsSlidesAndRepeatsFromA) {
   UiWorld w;
-  w.set_dt(1.f / 16);  // exact steps
+  w.SetDt(1.f / 16);  // exact steps
   SceneObject* o = w.Box("Hint", {0, 0}, {50, 50});
   o->SetActive(false);
   auto* move = o->AddComponent<UI_MoveTween>();
@@ -169,7 +169,7 @@ TEST(UI_MoveTween, WaitsSlidesAndRepeatsFromA) {
 
 TEST(UI_MoveTween, ReenablingMidSlideRestartsFromAWithTheFullDelay) {
   UiWorld w;
-  w.set_dt(1.f / 16);
+  w.SetDt(1.f / 16);
   SceneObject* o = w.Box("Hint", {0, 0}, {50, 50});
   o->SetActive(false);
   auto* move = o->AddComponent<UI_MoveTween>();
@@ -181,10 +181,10 @@ TEST(UI_MoveTween, ReenablingMidSlideRestartsFromAWithTheFullDelay) {
   w.StepSeconds(1.5);
   const float mid = y();
   EXPECT_GT(mid, 40) << "eased out: past halfway at half time";
-  move->set_enabled(false);
+  move->SetEnabled(false);
   w.StepSeconds(0.5);
   EXPECT_FLOAT_EQ(y(), mid) << "stays where it was";
-  move->set_enabled(true);
+  move->SetEnabled(true);
   EXPECT_FLOAT_EQ(y(), 0);
   w.StepSeconds(0.9);
   EXPECT_FLOAT_EQ(y(), 0) << "waits the whole delay again";

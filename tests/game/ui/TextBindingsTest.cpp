@@ -37,7 +37,7 @@ struct LabelWorld : UiWorld {
     object->SetActive(false);
     object->AddComponent<RectTransform>();
     label = object->AddComponent<Text>();
-    label->set_text("authored");
+    label->SetText("authored");
     link = object->AddComponent<LinkTextWithStoredValue>();
     link->type = type;
     link->storedValueName = key;
@@ -91,8 +91,8 @@ TEST(LinkTextWithStoredValue, FollowsItsKeyEveryFrameOnlyWhenAsked) {
     w.store().SetInt("CurrentLevelID", 3);
     w.Step();
     EXPECT_EQ(w.label->text(), every ? "Level 4!" : "Level 3!") << every;
-    w.link->set_enabled(false);
-    w.link->set_enabled(true);
+    w.link->SetEnabled(false);
+    w.link->SetEnabled(true);
     EXPECT_EQ(w.label->text(), "Level 4!") << "enabling refreshes it";
   }
 }
@@ -130,7 +130,7 @@ TEST(TextHelper, BadFormatLogsAndKeepsTheText) {
   UiWorld w;
   SceneObject* o = w.Create("Label", w.canvasObject);
   auto* label = o->AddComponent<Text>();
-  label->set_text("kept");
+  label->SetText("kept");
   auto* helper = o->AddComponent<TextHelper>();
   for (const char* bad : {"{1}", "{0", "{0:q}"}) {
     engine::LogCapture log;
