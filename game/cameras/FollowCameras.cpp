@@ -17,6 +17,10 @@ Crowd* CrowdOf(const CrowdReference* ref) { return ref ? ref->crowd.get() : null
 void InGameCamera::OnCreate() {
   Instance.Reset(this);
   _vCam.Reset(gameObject().GetComponent<engine::VirtualCamera>());
+  if (crowdRef) {
+    _crowdSet = crowdRef->OnCrowdSet([this] { AssignFollowTarget(); });
+    AssignFollowTarget();  // a crowd made before this camera
+  }
 }
 
 void InGameCamera::AssignFollowTarget() {
@@ -28,6 +32,10 @@ void InGameCamera::AssignFollowTarget() {
 void EndGameCamera::OnCreate() {
   Instance.Reset(this);
   _vCam.Reset(gameObject().GetComponent<engine::VirtualCamera>());
+  if (crowdRef) {
+    _crowdSet = crowdRef->OnCrowdSet([this] { AssignFollowTarget(); });
+    AssignFollowTarget();  // a crowd made before this camera
+  }
 }
 
 void EndGameCamera::AssignFollowTarget() {

@@ -1,9 +1,10 @@
 #pragma once
-// The game's camera components: the run's and the end phase's follow cameras (the player crowd
-// points both at itself when it is created), an extension that pins chosen axes of a virtual
+// The game's camera components: the run's and the end phase's follow cameras (both aim at the
+// crowd their crowd reference holds, whenever a crowd is set in it), an extension that pins chosen axes of a virtual
 // camera's position, and a placement beside the crowd across the track.
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Component.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class TypeRegistry;
@@ -23,6 +24,7 @@ class InGameCamera : public engine::Component {
 
  private:
   engine::Ref<engine::VirtualCamera> _vCam;
+  engine::Connection _crowdSet;
 };
 
 class EndGameCamera : public engine::Component {
@@ -35,6 +37,7 @@ class EndGameCamera : public engine::Component {
 
  private:
   engine::Ref<engine::VirtualCamera> _vCam;
+  engine::Connection _crowdSet;
 };
 
 class VirtualCameraLockAxis : public engine::CameraExtension {

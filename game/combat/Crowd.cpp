@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/services/Haptics.h"
-#include "game/cameras/FollowCameras.h"
 #include "game/combat/CrowdAgent.h"
 #include "game/combat/References.h"
 
@@ -17,9 +16,7 @@ using engine::Vector3;
 // Creation and frames
 
 void Crowd::CreationStep() {
-  if (crowdRef) crowdRef->crowd.Reset(this);
-  if (InGameCamera* cam = InGameCamera::Instance.get()) cam->AssignFollowTarget();
-  if (EndGameCamera* cam = EndGameCamera::Instance.get()) cam->AssignFollowTarget();
+  if (crowdRef) crowdRef->Set(this);  // the follow cameras listen
   _agentsPool.Reset(gameObject().GetComponent<engine::ObjectPool>());
   if (nbStartAgent < 1) return;
   SpawnAgent(transform().position());

@@ -59,7 +59,7 @@ void EndPhaseTrigger::OnTriggerEnter(engine::Collider& other) {
 }
 
 void EnemyCrowd::CreationStep() {
-  if (crowdRef) crowdRef->crowd.Reset(this);
+  if (crowdRef) crowdRef->Set(this);
   // An empty entry (a null in content) could never die, so the crowd could never lose.
   for (size_t i = spawnedAgents.size(); i-- > 0;) {
     if (spawnedAgents[i]) continue;

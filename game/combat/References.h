@@ -2,10 +2,12 @@
 // Reference data assets: one run-time link each, written by the object when it is created and
 // read by anything that is given the asset, so no component needs a direct link to an object that
 // comes and goes with each level. A link to a removed object reads as empty.
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/DataAsset.h"
+#include "engine/core/Signal.h"
 #include "engine/pool/ObjectPool.h"
 
 namespace engine {
@@ -22,6 +24,17 @@ class Crowd;
 class CrowdReference : public engine::DataAsset {
  public:
   engine::Ref<Crowd> crowd;
+  // Writes the link and tells the listeners (the follow cameras aim at the new crowd).
+  void Set(Crowd* c) {
+    crowd.Reset(c);
+    crowdSet_.Emit();
+  }
+  [[nodiscard]] engine::Connection OnCrowdSet(std::function<void()> listener) {
+    return crowdSet_.Connect(std::move(listener));
+  }
+
+ private:
+  engine::Signal<> crowdSet_;
 };
 
 class PoolRef : public engine::DataAsset {

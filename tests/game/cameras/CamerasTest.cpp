@@ -38,6 +38,13 @@ TEST(FollowCameras, EachNewCrowdIsFollowedByBothCameras) {
   Crowd* second = w.MakeCrowd(1, {0, 0, 50});
   EXPECT_EQ(vRun->follow.get(), &second->gameObject());
   EXPECT_EQ(vEnd->follow.get(), &second->gameObject());
+  // A camera made after the crowd aims at it at once; a removed camera hears no more.
+  auto* late = Camera<InGameCamera>(w, "Late", {0, 6, -8}, w.playerRef);
+  EXPECT_EQ(late->gameObject().GetComponent<engine::VirtualCamera>()->follow.get(), &second->gameObject());
+  w.engine().Destroy(&run->gameObject());
+  w.Step();
+  Crowd* third = w.MakeCrowd(1, {0, 0, 90});
+  EXPECT_EQ(vEnd->follow.get(), &third->gameObject());
 }
 
 TEST(FollowCameras, LockedAxesStayWhereTheCameraWasCreated) {
