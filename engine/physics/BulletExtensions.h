@@ -1,0 +1,247 @@
+#pragma once
+// Subclasses of Bullet's own classes that make crowds cheap: a pair cache that drops a leaving
+// box's pairs by lookup, a tree broadphase that handles moving boxes with less work, and a
+// dynamics world with constant-time removal of moving bodies. They override Bullet's internals
+// (protected members and the order of its calls), so they are tied to the version they were
+// written and measured against: a new Bullet must be checked against them before the number
+// below is changed.
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+static_assert(BT_BULLET_VERSION == 324, "written against Bullet 3.24's internals: review BulletExtensions.h");
+
+namespace engine::physics_detail {
+
+// The pair cache, with the broadphase's boxes listed by layer (kept by CrowdBroadphase). A box
+// that leaves drops its pairs by looking each up against the boxes of the layers its mask
+// admits, when those are fewer than the pairs: Bullet walks every pair, twice, for each box that
+// leaves, which for pooled bullets among a crowd's many pairs dominated the cost of despawning.
+// Pairs exist only where both boxes' group and mask admit each other (the filter's first test),
+// so the pairs dropped are the same.
+class LayeredPairCache : public btHashedOverlappingPairCache {
+ public:
+  void Track(btBroadphaseProxy* p) {
+    cleaned_ = nullptr;  // a new box may take a freed one's address
+    std::vector<btBroadphaseProxy*>& list = ListOf(p->m_collisionFilterGroup);
+    ClientOf(p)->setUserIndex3(static_cast<int>(list.size()));
+    list.push_back(p);
+  }
+  void Untrack(btBroadphaseProxy* p) {
+    std::vector<btBroadphaseProxy*>& list = ListOf(p->m_collisionFilterGroup);
+    const int i = ClientOf(p)->getUserIndex3();
+    list[static_cast<size_t>(i)] = list.back();
+    ClientOf(list[static_cast<size_t>(i)])->setUserIndex3(i);
+    list.pop_back();
+    ClientOf(p)->setUserIndex3(-1);
+  }
+
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (!FewPartners(proxy)) {
+      btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+      return;
+    }
+    cleaned_ = proxy;
+    partners_.clear();
+    ForEachCandidate(proxy, [&](btBroadphaseProxy* other) {
+      if (btBroadphasePair* pair = findPair(proxy, other)) {
+        cleanOverlappingPair(*pair, dispatcher);
+        partners_.push_back(other);
+      }
+    });
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    // Bullet cleans a leaving box's pairs and then removes them: the partners just found serve.
+    if (proxy == std::exchange(cleaned_, nullptr)) {
+      for (btBroadphaseProxy* other : partners_) removeOverlappingPair(proxy, other, dispatcher);
+      return;
+    }
+    if (!FewPartners(proxy)) {
+      btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+      return;
+    }
+    ForEachCandidate(proxy, [&](btBroadphaseProxy* other) { removeOverlappingPair(proxy, other, dispatcher); });
+  }
+
+ private:
+  static btCollisionObject* ClientOf(btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
+  // Groups are one layer bit; anything else goes to a list every box looks through.
+  std::vector<btBroadphaseProxy*>& ListOf(int group) {
+    const auto bits = static_cast<std::uint32_t>(group);
+    if (bits == 0 || (bits & (bits - 1)) != 0) return mixed_;
+    return byLayer_[std::countr_zero(bits)];
+  }
+  bool Admits(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const {
+    return (a->m_collisionFilterGroup & b->m_collisionFilterMask) && (b->m_collisionFilterGroup & a->m_collisionFilterMask);
+  }
+  template <typename F>
+  void ForEachCandidate(btBroadphaseProxy* proxy, F&& visit) {
+    auto scan = [&](const std::vector<btBroadphaseProxy*>& list) {
+      for (btBroadphaseProxy* other : list)
+        if (other != proxy && Admits(proxy, other)) visit(other);
+    };
+    auto mask = static_cast<std::uint32_t>(proxy->m_collisionFilterMask);
+    for (; mask; mask &= mask - 1) scan(byLayer_[std::countr_zero(mask)]);
+    scan(mixed_);
+  }
+  // Whether looking up each possible partner beats walking every pair (a lookup costs a few
+  // steps of the walk).
+  bool FewPartners(const btBroadphaseProxy* proxy) const {
+    size_t candidates = mixed_.size();
+    auto mask = static_cast<std::uint32_t>(proxy->m_collisionFilterMask);
+    for (; mask; mask &= mask - 1) candidates += byLayer_[std::countr_zero(mask)].size();
+    return candidates * 4 < static_cast<size_t>(getNumOverlappingPairs());
+  }
+
+  std::vector<btBroadphaseProxy*> byLayer_[32];
+  std::vector<btBroadphaseProxy*> mixed_;
+  btBroadphaseProxy* cleaned_ = nullptr;         // the box whose pairs were last cleaned one by one
+  std::vector<btBroadphaseProxy*> partners_;     // its partners then
+};
+
+// The tree broadphase with two changes to its handling of moving boxes:
+// - a box that leaves its tree volume gets a new volume stretched along its last motion, by
+//   `lookAhead` steps of it (Bullet's own stretches by the box's size, which for small fast
+//   bodies means a tree update every step);
+// - a moved box looks for new partners among the moving boxes only when its layer mask
+//   admits a layer that some moving box is on (bullets that touch only static walls and
+//   triggers skip the search through the crowd and each other).
+// Pairs found are the same; they are only found with less work.
+class CrowdBroadphase : public btDbvtBroadphase {
+ public:
+  CrowdBroadphase(float lookAhead, LayeredPairCache* pairs) : btDbvtBroadphase(pairs), pairs_(pairs), lookAhead_(lookAhead) {}
+
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* client,
+                                 int group, int mask, btDispatcher* d) override {
+    btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, client, group, mask, d);
+    pairs_->Track(p);
+    return p;
+  }
+  void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override {
+    pairs_->Untrack(p);
+    btDbvtBroadphase::destroyProxy(p, d);
+  }
+
+  // Before each step: the layers on boxes in the moving set.
+  void NoteMovingLayers() {
+    movingGroups_ = 0;
+    for (int stage = 0; stage < STAGECOUNT; ++stage)
+      for (const btDbvtProxy* p = m_stageRoots[stage]; p; p = p->links[1]) movingGroups_ |= p->m_collisionFilterGroup;
+  }
+
+  void setAabb(btBroadphaseProxy* base, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* d) override {
+    auto* proxy = static_cast<btDbvtProxy*>(base);
+    // A kinematic body standing still is not moving: it settles into the resting set instead of
+    // keeping its layer among the moving ones (Bullet updates every kinematic box every step).
+    // Dynamic bodies stay where they are (they often stop for a step and go on).
+    if (Same(aabbMin, proxy->m_aabbMin) && Same(aabbMax, proxy->m_aabbMax) &&
+        (proxy->stage == STAGECOUNT ||
+         static_cast<const btCollisionObject*>(proxy->m_clientObject)->isStaticOrKinematicObject()))
+      return;
+    if (proxy->stage == STAGECOUNT) {  // a resting box starts moving: Bullet's path
+      movingGroups_ |= proxy->m_collisionFilterGroup;
+      btDbvtBroadphase::setAabb(base, aabbMin, aabbMax, d);
+      return;
+    }
+    ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    bool search = false;
+    ++m_updates_call;
+    if (!proxy->leaf->volume.Contain(box)) {
+      if (Intersect(proxy->leaf->volume, box)) {
+        box.SignedExpand((aabbMin - proxy->m_aabbMin) * lookAhead_);
+        m_sets[0].update(proxy->leaf, box);
+      } else {
+        m_sets[0].update(proxy->leaf, box);  // a teleport: no stretch
+      }
+      ++m_updates_done;
+      search = true;
+    }
+    Unlink(proxy);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    Link(proxy);
+    if (!search) return;
+    m_needcleanup = true;
+    if (m_deferedcollide) return;
+    Finder finder(*this, proxy);
+    m_sets[1].collideTTpersistentStack(m_sets[1].m_root, proxy->leaf, finder);
+    if (proxy->m_collisionFilterMask & movingGroups_)
+      m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy->leaf, finder);
+  }
+
+ private:
+  struct Finder : btDbvt::ICollide {
+    Finder(CrowdBroadphase& b, btDbvtProxy* p) : bp(b), proxy(p) {}
+    void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+      if (a == b) return;
+      bp.m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
+      ++bp.m_newpairs;
+    }
+    void Process(const btDbvtNode* n) override { Process(n, proxy->leaf); }
+    CrowdBroadphase& bp;
+    btDbvtProxy* proxy;
+  };
+  static bool Same(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+  }
+  // The stage lists are doubly linked through links[0] (previous) and links[1] (next).
+  void Unlink(btDbvtProxy* p) {
+    btDbvtProxy*& head = m_stageRoots[p->stage];
+    if (p->links[0]) p->links[0]->links[1] = p->links[1];
+    else head = p->links[1];
+    if (p->links[1]) p->links[1]->links[0] = p->links[0];
+  }
+  void Link(btDbvtProxy* p) {
+    btDbvtProxy*& head = m_stageRoots[p->stage];
+    p->links[0] = nullptr;
+    p->links[1] = head;
+    if (head) head->links[0] = p;
+    head = p;
+  }
+
+  LayeredPairCache* pairs_;
+  float lookAhead_;
+  int movingGroups_ = -1;
+};
+
+// Bullet's world with constant-time removal of moving bodies: its own removal searches the list
+// of every moving body, once per pooled bullet that leaves. Each body in that list keeps its
+// place in it in user index 2.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void addRigidBody(btRigidBody* body) override {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    NoteAdded(body, before);
+  }
+  void addRigidBody(btRigidBody* body, int group, int mask) override {
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    NoteAdded(body, before);
+  }
+  void removeRigidBody(btRigidBody* body) override {
+    btAlignedObjectArray<btRigidBody*>& list = m_nonStaticRigidBodies;
+    const int i = body->getUserIndex2();
+    if (i >= 0 && i < list.size() && list[i] == body) {  // the same swap with the last that Bullet does
+      list.swap(i, list.size() - 1);
+      list.pop_back();
+      if (i < list.size()) list[i]->setUserIndex2(i);
+    }
+    body->setUserIndex2(-1);
+    btCollisionWorld::removeCollisionObject(body);
+  }
+
+ private:
+  void NoteAdded(btRigidBody* body, int before) {
+    if (m_nonStaticRigidBodies.size() > before) body->setUserIndex2(before);
+  }
+};
+
+}  // namespace engine::physics_detail
