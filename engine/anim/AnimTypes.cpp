@@ -72,9 +72,11 @@ bool DecodeTrack(const json& j, void* dst, DecodeContext& ctx) {
       return false;
     }
     if (!detail::DecodeScalar(j["property"], name, ctx)) return false;
-    track.property = AnimatedProperties::Find(name);
+    const AnimatedProperties* properties = ctx.types.FindTable<AnimatedProperties>();
+    track.property = properties ? properties->Find(name) : nullptr;
     if (!track.property) {
-      ctx.Error(fmt::format("no animated property named \"{}\"{}", name, DidYouMean(name, AnimatedProperties::Names())));
+      const std::vector<std::string> names = properties ? properties->Names() : std::vector<std::string>{};
+      ctx.Error(fmt::format("no animated property named \"{}\"{}", name, DidYouMean(name, names)));
       return false;
     }
   }
@@ -242,6 +244,7 @@ json EncodeParameter(const void* src, const TypeRegistry& r) {
 // Registration
 
 void RegisterAnimTypes(TypeRegistry& r) {
+  AnimatedProperties::Of(r);  // the built-in properties, for clips in content
   r.Enum<Interpolation>("Interpolation", {{"Constant", Interpolation::Constant},
                                           {"Linear", Interpolation::Linear},
                                           {"Smooth", Interpolation::Smooth}});

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -50,12 +51,6 @@ std::deque<AnimatedProperty> BuiltIns() {
   return all;
 }
 
-// A deque keeps entries in place as it grows: clips hold pointers to them.
-std::deque<AnimatedProperty>& Table() {
-  static std::deque<AnimatedProperty> table = BuiltIns();
-  return table;
-}
-
 }  // namespace
 
 void AnimatedProperty::Blend(const float* a, const float* b, float weight, float* out) const {
@@ -66,24 +61,33 @@ void AnimatedProperty::Blend(const float* a, const float* b, float weight, float
   for (int i = 0; i < channels; ++i) out[i] = a[i] + (b[i] - a[i]) * weight;
 }
 
+AnimatedProperties::AnimatedProperties() : table_(BuiltIns()) {}
+
+AnimatedProperties& AnimatedProperties::Of(TypeRegistry& types) { return types.Table<AnimatedProperties>(); }
+
+const AnimatedProperties& AnimatedProperties::BuiltIn() {
+  static const AnimatedProperties builtIn;
+  return builtIn;
+}
+
 void AnimatedProperties::Register(AnimatedProperty property) {
-  for (auto& p : Table())
+  for (auto& p : table_)
     if (p.name == property.name) {
       p = std::move(property);
       return;
     }
-  Table().push_back(std::move(property));
+  table_.push_back(std::move(property));
 }
 
-const AnimatedProperty* AnimatedProperties::Find(std::string_view name) {
-  for (auto& p : Table())
+const AnimatedProperty* AnimatedProperties::Find(std::string_view name) const {
+  for (auto& p : table_)
     if (p.name == name) return &p;
   return nullptr;
 }
 
-std::vector<std::string> AnimatedProperties::Names() {
+std::vector<std::string> AnimatedProperties::Names() const {
   std::vector<std::string> out;
-  for (auto& p : Table()) out.push_back(p.name);
+  for (auto& p : table_) out.push_back(p.name);
   return out;
 }
 

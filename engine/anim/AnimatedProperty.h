@@ -1,17 +1,17 @@
 #pragma once
 // Properties that clips can animate, by name: each one reads and writes a few float channels on a
-// scene object (or on a component of it). A new kind of animated property is one registration:
+// scene object (or on a component of it). The table belongs to a type registry, beside the types
+// (AnimatedProperties::Of(registry)); a new kind of animated property is one registration there,
+// made by the module that owns the component:
 //
-//   engine::AnimatedProperties::Register(engine::AnimatedProperties::ForComponent<CanvasGroup>(
+//   AnimatedProperties::Of(types).Register(AnimatedProperties::ForComponent<CanvasGroup>(
 //       "opacity", 1, [](const CanvasGroup& g, float* v) { v[0] = g.alpha; },
 //                     [](CanvasGroup& g, const float* v) { g.alpha = v[0]; }));
 //
 // Built in: "localPosition", "localRotation" (Euler degrees; blended as rotations), "localScale"
-// (3 channels each) and "active" (1 channel, on when >= 0.5).
-//
-// The table is type metadata, like a component's hook table: it is filled by registration calls at
-// start-up, holds no run-time state, and entries are never removed, so there is nothing for a test
-// to reset. Registering a name again replaces that entry in place (pointers stay valid).
+// (3 channels each) and "active" (1 channel, on when >= 0.5). Entries are never removed;
+// registering a name again replaces that entry in place (clips hold pointers to entries).
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,11 +39,19 @@ struct AnimatedProperty {
   void Blend(const float* a, const float* b, float weight, float* out) const;
 };
 
+class TypeRegistry;
+
 class AnimatedProperties {
  public:
-  static void Register(AnimatedProperty property);
-  static const AnimatedProperty* Find(std::string_view name);
-  static std::vector<std::string> Names();
+  AnimatedProperties();  // the built-in ones
+  // The registry's table.
+  static AnimatedProperties& Of(TypeRegistry& types);
+  // The built-in ones alone (read only).
+  static const AnimatedProperties& BuiltIn();
+
+  void Register(AnimatedProperty property);
+  const AnimatedProperty* Find(std::string_view name) const;
+  std::vector<std::string> Names() const;
 
   // A property of a component type C on the animated object.
   template <typename C>
@@ -58,6 +66,9 @@ class AnimatedProperties {
     p.carrier = carrier.empty() ? std::string("the component it animates") : std::move(carrier);
     return p;
   }
+
+ private:
+  std::deque<AnimatedProperty> table_;  // a deque keeps entries in place as it grows
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -34,7 +36,10 @@ float AnimationClip::LocalTime(float elapsed) const {
 
 bool AnimationClip::AddTrack(std::string path, std::string_view property, const std::vector<std::vector<float>>& keys,
                              Interpolation interpolation) {
-  const AnimatedProperty* prop = AnimatedProperties::Find(property);
+  // The engine's registry knows every module's properties; a clip outside an engine, the built-ins.
+  const AnimatedProperties* properties =
+      engine() && engine()->Has<TypeRegistry>() ? engine()->Get<TypeRegistry>().FindTable<AnimatedProperties>() : nullptr;
+  const AnimatedProperty* prop = (properties ? *properties : AnimatedProperties::BuiltIn()).Find(property);
   if (!prop) {
     Log::ErrorF("AnimationClip '{}': no animated property named '{}'.", name(), property);
     return false;

@@ -195,6 +195,20 @@ class TypeRegistry {
   // Links base types; called by the loader before use (idempotent).
   void Seal() const;
 
+  // A table a module keeps beside its types (the animated properties, say): one per C++ type,
+  // made with its default constructor on first use and owned by this registry.
+  template <typename T>
+  T& Table() {
+    auto& slot = tables_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+  template <typename T>
+  const T* FindTable() const {
+    auto it = tables_.find(std::type_index(typeid(T)));
+    return it == tables_.end() ? nullptr : static_cast<const T*>(it->second.get());
+  }
+
  private:
   template <typename C>
   friend class TypeBuilder;
@@ -209,6 +223,7 @@ class TypeRegistry {
   std::unordered_map<std::type_index, EnumInfo> enums_;
   std::unordered_map<std::type_index, std::unique_ptr<ValueType>> values_;
   std::unordered_map<std::type_index, std::unique_ptr<ValueType>> customs_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> tables_;
   mutable bool sealed_ = false;
 };
 

@@ -4,9 +4,13 @@
 //   "color"            4 channels  a graphic's tint (r, g, b, a)
 //   "anchoredPosition" 2 channels  a RectTransform's anchored position
 //   "sizeDelta"        2 channels  a RectTransform's size delta
-// RegisterUiTypes adds them; registering again is harmless.
+// RegisterUiTypes adds them to the registry's table; registering again is harmless.
+namespace engine {
+class AnimatedProperties;
+}
+
 namespace engine::ui {
 
-void RegisterUiAnimatedProperties();
+void RegisterUiAnimatedProperties(AnimatedProperties& properties);
 
 }  // namespace engine::ui

@@ -1,5 +1,6 @@
 #include "engine/ui/UiTypes.h"
 
+#include "engine/anim/AnimatedProperty.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -10,7 +11,7 @@
 using namespace engine::ui;
 
 void engine::RegisterUiTypes(TypeRegistry& r) {
-  RegisterUiAnimatedProperties();
+  RegisterUiAnimatedProperties(AnimatedProperties::Of(r));
   r.Enum<AnchorPreset>("AnchorPreset", {{"TopLeft", AnchorPreset::TopLeft},
                                         {"TopCenter", AnchorPreset::TopCenter},
                                         {"TopRight", AnchorPreset::TopRight},

@@ -1,6 +1,7 @@
 // The standard engine: every system made up front in its declared place of the frame.
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/content/TypeRegistry.h"
@@ -72,4 +73,20 @@ TEST(Runtime, AClipWinsOverATweenOnTheSameProperty) {
     w.Step(4);  // 0.25 s
     EXPECT_NEAR(o->transform().localPosition().x, 2, 1e-4f) << (clipFirst ? "clip used first" : "tween used first");
   }
+}
+
+TEST(Runtime, AnimatedPropertiesBelongToTheirEnginesRegistry) {
+  const auto a = engine::CreateEngine();
+  const auto b = engine::CreateEngine();
+  auto& inA = engine::AnimatedProperties::Of(a->Get<engine::TypeRegistry>());
+  EXPECT_NE(inA.Find("opacity"), nullptr) << "the interface's properties are in every standard engine";
+  inA.Register(engine::AnimatedProperties::ForComponent<engine::ClipPlayer>(
+      "speed", 1, [](const engine::ClipPlayer&, float* v) { v[0] = 0; }, [](engine::ClipPlayer&, const float*) {}));
+  EXPECT_NE(inA.Find("speed"), nullptr);
+  EXPECT_EQ(engine::AnimatedProperties::Of(b->Get<engine::TypeRegistry>()).Find("speed"), nullptr);
+  auto* clipA = a->assets().Create<engine::AnimationClip>("A");
+  auto* clipB = b->assets().Create<engine::AnimationClip>("B");
+  engine::LogCapture log;
+  EXPECT_TRUE(clipA->AddTrack("", "speed", {{0, 1}}));
+  EXPECT_FALSE(clipB->AddTrack("", "speed", {{0, 1}}));
 }

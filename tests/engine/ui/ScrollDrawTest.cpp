@@ -124,8 +124,7 @@ TEST(DrawList, PixelsFromTheBottomLeftInDrawingOrderWithGroupOpacity) {
 }
 
 TEST(UiAnimation, ClipsDriveOpacityColourAndAnchoredPosition) {
-  RegisterUiAnimatedProperties();
-  UiWorld w;
+  UiWorld w;  // the engine's registry holds the interface's animated properties
   SceneObject* panel = w.Box("panel", {0, 0}, {100, 100});
   panel->SetActive(false);
   panel->AddComponent<CanvasGroup>();
