@@ -66,9 +66,9 @@ TEST(PointerEvents, TapsBetweenTwoFramesStillClick) {
     w.Probe(w.Box("button", {0, 0}, {200, 200}));
     w.Create("game")->AddComponent<GameSide>()->rec = &w.rec;
     c.gesture(w);
-    w.Step();
-    EXPECT_EQ(w.rec.With("button"), c.events) << c.what;
+    EXPECT_EQ(w.rec.With("button"), c.events) << c.what << ": by the end of the last frame";
     EXPECT_TRUE(w.rec.Count("game: free") == 0 && w.rec.Count("game: claimed") > 0) << c.what;
+    w.Step();
     EXPECT_FALSE(w.engine().input().pointerClaimed()) << c.what;
   }
 }
