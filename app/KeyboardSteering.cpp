@@ -12,7 +12,8 @@ void KeyboardSteering::Poll(engine::InputSnapshot& state) {
   inner_->Poll(state);
   if (Held(state, "Cancel")) state.quit = true;
   const int direction = (Held(state, "Right") ? 1 : 0) - (Held(state, "Left") ? 1 : 0);
-  if (state.pointerHeld || direction == 0) {  // the mouse or a finger has the pointer, or no key
+  // The mouse or a finger has the pointer (held, or tapped within the frame), or no key.
+  if (state.pointerHeld || state.pointerWentUp || direction == 0) {
     sliding_ = lifted_ = false;
     return;
   }

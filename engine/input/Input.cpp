@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace engine {
 
@@ -12,9 +13,27 @@ void Input::SetSource(std::unique_ptr<InputSource> source) {
 }
 
 void Input::Poll() {
-  if (!now_.pointerHeld) pointerClaimed_ = false;
   before_ = now_;
+  now_.pointerWentDown = now_.pointerWentUp = false;
   source_->Poll(now_);
+  // A source that reports only the held state (a key standing in for a finger) still gives edges.
+  if (now_.pointerHeld && !before_.pointerHeld) now_.pointerWentDown = true;
+  if (!now_.pointerHeld && before_.pointerHeld) now_.pointerWentUp = true;
+  // A claim lasts through its press's release frame; a new press starts unclaimed.
+  if (!before_.pointerHeld || now_.pointerWentDown) pointerClaimed_ = false;
+}
+
+bool PressPointer(InputSnapshot& state) {
+  if (state.pointerHeld) return true;
+  if (state.pointerWentUp) return false;
+  state.pointerHeld = state.pointerWentDown = true;
+  return true;
+}
+
+void ReleasePointer(InputSnapshot& state) {
+  if (!state.pointerHeld) return;
+  state.pointerHeld = false;
+  state.pointerWentUp = true;
 }
 
 bool Input::Has(const InputSnapshot& s, std::string_view name) {
@@ -32,6 +51,15 @@ void ScriptedInput::HoldButton(std::string name, bool held) {
 }
 
 void ScriptedInput::Poll(InputSnapshot& state) {
+  state_.pointerWentDown = state_.pointerWentUp = false;
+  size_t done = 0;
+  for (; done < gestures_.size(); ++done) {
+    const Gesture& g = gestures_[done];
+    if (g.kind == Gesture::Press && !PressPointer(state_)) break;  // after a release: next frame
+    if (g.kind == Gesture::Release) ReleasePointer(state_);
+    else state_.pointerPosition = g.position;
+  }
+  gestures_.erase(gestures_.begin(), gestures_.begin() + static_cast<std::ptrdiff_t>(done));
   state = state_;
   state.scrollDelta = pendingScroll_;
   pendingScroll_ = 0;

@@ -12,10 +12,15 @@
 
 namespace engine {
 
-// What a source reports for one frame.
+// What a source reports for one frame. The pointer's edges are kept apart from its held state, so
+// a press and release between two frames (a short tap at a low frame rate) is still seen: down and
+// up, not held. A frame never holds a press after a release (sources keep such a press for the
+// next frame), so down and up together always mean a tap, in that order.
 struct InputSnapshot {
-  bool pointerHeld = false;
-  Vector2 pointerPosition{0, 0};  // pixels, origin at the bottom-left corner
+  bool pointerHeld = false;       // at the end of the frame
+  bool pointerWentDown = false;   // pressed during the frame
+  bool pointerWentUp = false;     // released during the frame
+  Vector2 pointerPosition{0, 0};  // pixels, origin at the bottom-left corner, y up
   std::vector<std::string> buttonsHeld;
   int screenWidth = 540;
   int screenHeight = 960;
@@ -26,9 +31,15 @@ struct InputSnapshot {
 class InputSource {
  public:
   virtual ~InputSource() = default;
-  // Updates `state` to what holds now. Called once per frame.
+  // Updates `state` to what holds now. Called once per frame, with the pointer's edges cleared.
   virtual void Poll(InputSnapshot& state) = 0;
 };
+
+// For sources: a press or release of the primary pointer within the frame being filled. A press
+// that would follow a release in the same frame is refused (false): the source keeps it for the
+// next frame.
+bool PressPointer(InputSnapshot& state);
+void ReleasePointer(InputSnapshot& state);
 
 class Input {
  public:
@@ -40,9 +51,11 @@ class Input {
   // Called by the engine at the start of a frame.
   void Poll();
 
-  bool GetPointerDown() const { return now_.pointerHeld && !before_.pointerHeld; }
+  // Down and up are this frame's edges: both are true for a tap shorter than a frame, which is
+  // then not held.
+  bool GetPointerDown() const { return now_.pointerWentDown; }
   bool GetPointer() const { return now_.pointerHeld; }
-  bool GetPointerUp() const { return !now_.pointerHeld && before_.pointerHeld; }
+  bool GetPointerUp() const { return now_.pointerWentUp; }
   Vector2 pointerPosition() const { return now_.pointerPosition; }
   float scrollDelta() const { return now_.scrollDelta; }
 
@@ -67,13 +80,14 @@ class Input {
 };
 
 // A source driven by code: tests and the autopilot press, move and release the pointer and hold
-// buttons; each frame reports the state set so far.
+// buttons; each frame reports what was done since the last, pointer gestures in order (a press and
+// release between two frames is a tap within one).
 class ScriptedInput : public InputSource {
  public:
   ScriptedInput(int width = 540, int height = 960) { state_.screenWidth = width, state_.screenHeight = height; }
-  void Press(Vector2 position) { state_.pointerHeld = true, state_.pointerPosition = position; }
-  void MoveTo(Vector2 position) { state_.pointerPosition = position; }
-  void Release() { state_.pointerHeld = false; }
+  void Press(Vector2 position) { gestures_.push_back({Gesture::Press, position}); }
+  void MoveTo(Vector2 position) { gestures_.push_back({Gesture::Move, position}); }
+  void Release() { gestures_.push_back({Gesture::Release, {}}); }
   void HoldButton(std::string name, bool held);
   void Scroll(float delta) { pendingScroll_ += delta; }
   void SetScreenSize(int width, int height) { state_.screenWidth = width, state_.screenHeight = height; }
@@ -81,7 +95,12 @@ class ScriptedInput : public InputSource {
   void Poll(InputSnapshot& state) override;
 
  private:
+  struct Gesture {
+    enum Kind { Press, Move, Release } kind;
+    Vector2 position;
+  };
   InputSnapshot state_;
+  std::vector<Gesture> gestures_;  // since the last poll, or kept from it
   float pendingScroll_ = 0;
 };
 

@@ -22,67 +22,94 @@ void SdlInput::Poll(InputSnapshot& state) {
   if (window_) SDL_GetWindowSizeInPixels(window_, &w, &h);
   int logicalW = w, logicalH = h;
   if (window_) SDL_GetWindowSize(window_, &logicalW, &logicalH);
-  const float sx = logicalW > 0 ? static_cast<float>(w) / static_cast<float>(logicalW) : 1.f;
-  const float sy = logicalH > 0 ? static_cast<float>(h) / static_cast<float>(logicalH) : 1.f;
-  scroll_ = 0;
+  const Frame frame{static_cast<float>(w), static_cast<float>(h),
+                    logicalW > 0 ? static_cast<float>(w) / static_cast<float>(logicalW) : 1.f,
+                    logicalH > 0 ? static_cast<float>(h) / static_cast<float>(logicalH) : 1.f};
+  state.pointerHeld = mouseDown_ || fingerDown_;  // a wrapping source may have changed it
+  state.scrollDelta = 0;
 
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (hook_ && hook_(e)) continue;
-    switch (e.type) {
-      case SDL_QUIT: quit_ = true; break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // fingers are handled below
-        if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = true;
-        position_ = {e.button.x * sx, static_cast<float>(h) - e.button.y * sy};
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        if (e.button.button == SDL_BUTTON_LEFT) mouseDown_ = false;
-        position_ = {e.button.x * sx, static_cast<float>(h) - e.button.y * sy};
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        position_ = {e.motion.x * sx, static_cast<float>(h) - e.motion.y * sy};
-        break;
-      case SDL_MOUSEWHEEL: scroll_ += e.wheel.preciseY; break;
-      case SDL_FINGERDOWN:
-        if (!fingerDown_) {
-          fingerDown_ = true;
-          primaryFinger_ = e.tfinger.fingerId;
-          position_ = {e.tfinger.x * w, (1.f - e.tfinger.y) * h};
-        }
-        break;
-      case SDL_FINGERMOTION:
-        if (fingerDown_ && e.tfinger.fingerId == primaryFinger_) position_ = {e.tfinger.x * w, (1.f - e.tfinger.y) * h};
-        break;
-      case SDL_FINGERUP:
-        if (fingerDown_ && e.tfinger.fingerId == primaryFinger_) {
-          fingerDown_ = false;
-          position_ = {e.tfinger.x * w, (1.f - e.tfinger.y) * h};
-        }
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        if (e.key.repeat) break;
-        for (const auto& k : kKeys) {
-          if (k.key != e.key.keysym.sym) continue;
-          auto& held = state.buttonsHeld;
-          const bool down = e.type == SDL_KEYDOWN;
-          auto it = std::find(held.begin(), held.end(), k.button);
-          if (down && it == held.end()) held.emplace_back(k.button);
-          if (!down && it != held.end()) held.erase(it);
-        }
-        break;
-      default: break;
-    }
+  // A press kept from the last frame comes first; it cannot be refused in a frame of its own.
+  if (kept_) {
+    const SDL_Event e = *kept_;
+    kept_.reset();
+    Apply(e, frame, state);
   }
-  state.pointerHeld = mouseDown_ || fingerDown_;
+  SDL_Event e;
+  while (!kept_ && SDL_PollEvent(&e)) {
+    if (hook_ && hook_(e)) continue;
+    // Later events wait with it, so that they keep their order.
+    if (!Apply(e, frame, state)) kept_ = e;
+  }
   state.pointerPosition = position_;
   state.screenWidth = w;
   state.screenHeight = h;
-  state.scrollDelta = scroll_;
   state.quit = quit_;
+}
+
+bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& state) {
+  // SDL's y runs down from the top; the engine's runs up from the bottom.
+  const auto mouseAt = [&](int x, int y) {
+    return Vector2{static_cast<float>(x) * frame.scaleX, frame.height - static_cast<float>(y) * frame.scaleY};
+  };
+  const auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
+    return Vector2{f.x * frame.width, (1.f - f.y) * frame.height};  // fingers come normalized, 0..1
+  };
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger's copy: the finger itself counts
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        if (!PressPointer(state)) return false;
+        mouseDown_ = true;
+      }
+      position_ = mouseAt(e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+        mouseDown_ = false;
+        if (!fingerDown_) ReleasePointer(state);
+      }
+      position_ = mouseAt(e.button.x, e.button.y);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      position_ = mouseAt(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEWHEEL: state.scrollDelta += e.wheel.preciseY; break;
+    case SDL_FINGERDOWN:
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || fingerDown_) break;  // the mouse's copy, or a second finger
+      if (!PressPointer(state)) return false;
+      fingerDown_ = true;
+      primaryFinger_ = e.tfinger.fingerId;
+      position_ = fingerAt(e.tfinger);
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerDown_ && e.tfinger.touchId != SDL_MOUSE_TOUCHID && e.tfinger.fingerId == primaryFinger_)
+        position_ = fingerAt(e.tfinger);
+      break;
+    case SDL_FINGERUP:
+      if (fingerDown_ && e.tfinger.touchId != SDL_MOUSE_TOUCHID && e.tfinger.fingerId == primaryFinger_) {
+        fingerDown_ = false;
+        if (!mouseDown_) ReleasePointer(state);
+        position_ = fingerAt(e.tfinger);
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) break;
+      for (const auto& k : kKeys) {
+        if (k.key != e.key.keysym.sym) continue;
+        auto& held = state.buttonsHeld;
+        const bool down = e.type == SDL_KEYDOWN;
+        auto it = std::find(held.begin(), held.end(), k.button);
+        if (down && it == held.end()) held.emplace_back(k.button);
+        if (!down && it != held.end()) held.erase(it);
+      }
+      break;
+    default: break;
+  }
+  return true;
 }
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 #pragma once
-// Input from SDL events: the left mouse button or the first finger is the primary pointer;
-// keys map to virtual buttons by name ("Fire1" left Ctrl, "Fire2" left Alt, "Cancel" Escape,
-// "Submit" Return, "Jump" Space, "Left"/"Right" arrows and A/D).
+// Input from SDL events. The left mouse button or the first finger is the primary pointer; the
+// mouse events SDL makes from fingers, and the touches it makes from the mouse, do not count
+// twice. Every press and release since the last frame shows in the frame's edges. Keys map to
+// virtual buttons by name ("Fire1" left Ctrl, "Fire2" left Alt, "Cancel" Escape, "Submit"
+// Return, "Jump" Space, "Left"/"Right" arrows and A/D).
 #include <SDL2/SDL.h>
 
 #include <functional>
+#include <optional>
 
 #include "engine/input/Input.h"
 
@@ -18,13 +21,20 @@ class SdlInput : public InputSource {
   void SetEventHook(std::function<bool(const SDL_Event&)> hook) { hook_ = std::move(hook); }
 
  private:
+  struct Frame {
+    float width, height;   // in pixels
+    float scaleX, scaleY;  // pixels per window unit (high-density screens)
+  };
+  // False when the event is a press that must wait for the next frame.
+  bool Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& state);
+
   SDL_Window* window_;
   std::function<bool(const SDL_Event&)> hook_;
   SDL_FingerID primaryFinger_ = -1;
   bool fingerDown_ = false;
   bool mouseDown_ = false;
   Vector2 position_{0, 0};
-  float scroll_ = 0;
+  std::optional<SDL_Event> kept_;  // a press that followed a release within one frame
   bool quit_ = false;
 };
 

@@ -173,8 +173,9 @@ void UiSystem::OnFrameStart() {
   } else if (pressActive_) {
     data_.pointerCurrent = hitRef;
     Move(position);
-    if (!in.GetPointer()) Release();
   }
+  // After its press when a tap began and ended within the frame.
+  if (pressActive_ && !in.GetPointer()) Release();
   if (wheel != 0) Scroll(position, wheel, hitRef.get());
 }
 

@@ -9,9 +9,11 @@ namespace {
 struct FakeSource : engine::InputSource {
   std::vector<std::string> held;
   bool mouse = false;
+  bool mouseTap = false;  // pressed and released within the frame
   void Poll(engine::InputSnapshot& s) override {
     s.buttonsHeld = held;
     s.pointerHeld = mouse;
+    s.pointerWentDown = s.pointerWentUp = mouseTap;
     s.screenWidth = 500;
     s.screenHeight = 1000;
   }
@@ -37,6 +39,10 @@ TEST(KeyboardSteering, AnArrowHoldsThePointerAndSlidesItWhileTheMouseHasPriority
   // From the middle, 50 pixels a frame; past the edge it lifts for a frame and starts again.
   EXPECT_EQ(xs, (std::vector<float>{250, 300, 350, 400, 450, 500, -1, 250}));
 
+  keys->mouseTap = true;  // a click between two frames is the mouse's too
+  steering.Poll(s);
+  EXPECT_FALSE(s.pointerHeld);
+  keys->mouseTap = false;
   keys->mouse = true;  // the mouse takes over
   steering.Poll(s);
   EXPECT_TRUE(s.pointerHeld);

@@ -38,6 +38,41 @@ TEST(PointerEvents, TapGivesEnterDownUpClickExit) {
   EXPECT_EQ(w.rec.entries(), (Strings{"button enter", "button down", "button up", "button click", "button exit"}));
 }
 
+TEST(PointerEvents, TapsBetweenTwoFramesStillClick) {
+  const Strings tap{"button enter", "button down", "button up", "button click", "button exit"};
+  struct Case {
+    const char* what;
+    void (*gesture)(UiWorld&);
+    Strings events;
+  };
+  const Case cases[] = {
+      {"press and release within one frame",
+       [](UiWorld& w) {
+         w.pointer().Press(kCentre), w.pointer().Release();
+         w.Step();
+       },
+       tap},
+      {"release and press again within one frame",
+       [](UiWorld& w) {
+         w.Press(kCentre);
+         w.pointer().Release(), w.pointer().Press(kCentre);
+         w.Step();
+         w.Release();
+       },
+       {tap[0], tap[1], tap[2], tap[3], tap[4], tap[0], tap[1], tap[2], tap[3], tap[4]}},
+  };
+  for (const Case& c : cases) {
+    UiWorld w;
+    w.Probe(w.Box("button", {0, 0}, {200, 200}));
+    w.Create("game")->AddComponent<GameSide>()->rec = &w.rec;
+    c.gesture(w);
+    EXPECT_EQ(w.rec.With("button"), c.events) << c.what << ": by the end of the last frame";
+    EXPECT_TRUE(w.rec.Count("game: free") == 0 && w.rec.Count("game: claimed") > 0) << c.what;
+    w.Step();
+    EXPECT_FALSE(w.engine().input().pointerClaimed()) << c.what;
+  }
+}
+
 TEST(PointerEvents, ClickOnlyWhenReleasedOverThePressedElement) {
   struct Case {
     const char* what;

@@ -85,11 +85,27 @@ TEST(Crowd, PressAndReleaseInOneFrameOrWhileWaitingMoveNothing) {
   crowd->OnInGameEnter();
   w.Press(100);
   w.Release();
-  w.Step();  // pressed and released between two frames: the engine sees neither
+  w.Step();  // pressed and released between two frames: a tap, no drag
   w.DragTo(400);
   w.Step();
   EXPECT_FLOAT_EQ(X(crowd), 0);
   EXPECT_GT(Z(crowd), 0);  // but it runs
+}
+
+TEST(Crowd, LiftingAndPressingAgainBetweenTwoFramesStartsANewDrag) {
+  CombatWorld w;
+  w.crowdSpeed = 0;
+  Crowd* crowd = w.MakeCrowd(1);
+  crowd->OnInGameEnter();
+  w.Press(100);
+  w.Step();
+  w.Release();
+  w.Press(200);
+  w.Step();  // the release
+  w.Step();  // the new press, a frame later
+  w.DragTo(300);
+  w.Step();
+  EXPECT_GT(X(crowd), 0.1f);
 }
 
 TEST(Crowd, MultiplySpawnsAroundTheCentre) {

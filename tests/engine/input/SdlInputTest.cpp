@@ -1,0 +1,179 @@
+// The SDL source, fed synthetic events: pixels from mouse and normalized finger coordinates with
+// y turned to run up from the bottom, the first finger or the left button as the one pointer (the
+// copies SDL makes between mouse and touch not counted twice), presses and releases between two
+// frames kept as edges, and a tap shorter than a frame clicking a button through the interface.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/input/SdlInput.h"
+#include "tests/engine/input/InputFixture.h"
+#include "tests/engine/ui/UiFixture.h"
+
+using engine::Vector2;
+using input_test::Edges;
+using Frames = std::vector<std::string>;
+using Events = std::vector<SDL_Event>;
+
+namespace {
+
+constexpr SDL_TouchID kScreen = 7;
+
+SDL_Event Button(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.which = which;
+  e.button.button = button;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = x, e.button.y = y;
+  return e;
+}
+SDL_Event Down(int x = 10, int y = 10) { return Button(SDL_MOUSEBUTTONDOWN, x, y); }
+SDL_Event Up(int x = 10, int y = 10) { return Button(SDL_MOUSEBUTTONUP, x, y); }
+SDL_Event Motion(int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.which = which;
+  e.motion.x = x, e.motion.y = y;
+  return e;
+}
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x = 0.5f, float y = 0.5f, SDL_TouchID touch = kScreen) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = touch;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x, e.tfinger.y = y;
+  return e;
+}
+SDL_Event Key(Uint32 type, SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = key;
+  return e;
+}
+
+void Push(const Events& events) {
+  for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// SDL's event queue alone, no video: the source reads the 540x960 screen of the snapshot.
+class SdlInputTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+  static void TearDownTestSuite() { SDL_Quit(); }
+};
+
+// An engine's input reading SDL, from an empty queue.
+struct SdlPointer {
+  SdlPointer() {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    input.SetSource(std::make_unique<engine::SdlInput>(nullptr));
+  }
+  void Frame(const Events& events) {
+    Push(events);
+    input.Poll();
+  }
+  engine::Input input;
+};
+
+}  // namespace
+
+TEST_F(SdlInputTest, PositionsArePixelsWithYUpFromTheBottom) {
+  struct Case {
+    const char* what;
+    Events events;
+    Vector2 expected;
+  };
+  const Case cases[] = {
+      {"mouse at the top-left corner", {Motion(0, 0)}, {0, 960}},
+      {"mouse near the bottom", {Motion(100, 900)}, {100, 60}},
+      {"mouse press", {Down(30, 40)}, {30, 920}},
+      {"finger, normalized", {Finger(SDL_FINGERDOWN, 1, 0.25f, 0.1f)}, {135, 864}},
+      {"finger at the bottom-right corner", {Finger(SDL_FINGERDOWN, 1, 1, 1)}, {540, 0}},
+      {"the first finger's moves", {Finger(SDL_FINGERDOWN, 1), Finger(SDL_FINGERMOTION, 1, 0.1f, 0.9f)}, {54, 96}},
+      {"a second finger's moves are not followed",
+       {Finger(SDL_FINGERDOWN, 1), Finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f), Finger(SDL_FINGERMOTION, 2, 0.8f, 0.8f)},
+       {270, 480}},
+      {"the mouse copy of a finger is not followed",
+       {Finger(SDL_FINGERDOWN, 1), Motion(5, 5, SDL_TOUCH_MOUSEID)}, {270, 480}},
+  };
+  for (const Case& c : cases) {
+    SdlPointer p;
+    p.Frame(c.events);
+    EXPECT_NEAR(p.input.pointerPosition().x, c.expected.x, 1e-3f) << c.what;
+    EXPECT_NEAR(p.input.pointerPosition().y, c.expected.y, 1e-3f) << c.what;
+  }
+}
+
+TEST_F(SdlInputTest, OnePrimaryPointerWithEdgesForEveryPressAndRelease) {
+  struct Case {
+    const char* what;
+    std::vector<Events> frames;
+    Frames edges;
+  };
+  const Case cases[] = {
+      {"a mouse tap within one frame", {{Down(), Up()}, {}}, {"down up", ""}},
+      {"a finger tap within one frame",
+       {{Finger(SDL_FINGERDOWN, 1), Finger(SDL_FINGERUP, 1)}, {}}, {"down up", ""}},
+      {"release and press again within one frame: the press comes next frame",
+       {{Down()}, {Up(), Down()}, {}, {Up()}}, {"down held", "up", "down held", "up"}},
+      {"a tap then a press within one frame", {{Down(), Up(), Down()}, {}}, {"down up", "down held"}},
+      {"the right button is not the pointer",
+       {{Button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT)}}, {""}},
+      {"a second finger neither presses nor holds",
+       {{Finger(SDL_FINGERDOWN, 1)}, {Finger(SDL_FINGERDOWN, 2), Finger(SDL_FINGERUP, 1)}, {Finger(SDL_FINGERUP, 2)}},
+       {"down held", "up", ""}},
+      {"the mouse copy of a finger does not count twice",
+       {{Finger(SDL_FINGERDOWN, 1), Button(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID)},
+        {Finger(SDL_FINGERUP, 1)}},
+       {"down held", "up"}},
+      {"the touch copy of the mouse does not count twice",
+       {{Down(), Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)}, {Up()}}, {"down held", "up"}},
+      {"mouse and finger together are one pointer",
+       {{Down()}, {Finger(SDL_FINGERDOWN, 1)}, {Up()}, {Finger(SDL_FINGERUP, 1)}},
+       {"down held", "held", "held", "up"}},
+  };
+  for (const Case& c : cases) {
+    SdlPointer p;
+    Frames seen;
+    for (const Events& f : c.frames) {
+      p.Frame(f);
+      seen.push_back(Edges(p.input));
+    }
+    EXPECT_EQ(seen, c.edges) << c.what;
+  }
+}
+
+TEST_F(SdlInputTest, EventsAfterAWaitingPressWaitWithIt) {
+  SdlPointer p;
+  p.Frame({Down(10, 10)});
+  p.Frame({Up(20, 20), Down(30, 30), Key(SDL_KEYDOWN, SDLK_SPACE)});
+  EXPECT_EQ(Edges(p.input), "up");
+  EXPECT_EQ(p.input.pointerPosition(), Vector2(20, 940));
+  EXPECT_FALSE(p.input.GetButton("Jump"));
+  p.Frame({});
+  EXPECT_EQ(Edges(p.input), "down held");
+  EXPECT_EQ(p.input.pointerPosition(), Vector2(30, 930));
+  EXPECT_TRUE(p.input.GetButtonDown("Jump"));
+}
+
+// The player's path: SDL events through the engine's input to the interface's pointer router.
+TEST_F(SdlInputTest, ATapShorterThanAFrameClicksAButton) {
+  using ui_test::UiWorld;
+  UiWorld w;
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  w.engine().input().SetSource(std::make_unique<engine::SdlInput>(nullptr));
+  // 100x100 px, its centre 150 px above the screen's: 330 px from the top in SDL's terms.
+  w.Probe(w.Box("button", {0, 300}, {200, 200}));
+  w.Step();
+  Push({Down(270, 630), Up(270, 630)});  // mirrored: where the button would be with y unturned
+  w.Step();
+  EXPECT_TRUE(w.rec.entries().empty());
+  Push({Down(270, 330), Up(270, 330)});
+  w.Step();
+  EXPECT_EQ(w.rec.entries(), (Frames{"button enter", "button down", "button up", "button click", "button exit"}));
+  EXPECT_FALSE(w.engine().input().GetPointer());
+}
