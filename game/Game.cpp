@@ -1,19 +1,19 @@
 #include "game/Game.h"
 
 #include "engine/core/Engine.h"
-#include "game/cameras/FollowCameras.h"
+#include "game/cameras/CameraGameTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/framework/DataBank.h"
 #include "game/framework/FrameworkTypes.h"
-#include "game/levels/LevelLoader.h"
+#include "game/levels/LevelTypes.h"
 #include "game/ui/UiGameTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
   RegisterFrameworkTypes(types);
   RegisterFlowTypes(types);
   RegisterCombatTypes(types);
-  RegisterFollowCameraTypes(types);
+  RegisterCameraGameTypes(types);
   RegisterLevelTypes(types);
   RegisterGameUiTypes(types);
 }

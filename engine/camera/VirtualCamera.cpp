@@ -5,7 +5,6 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "engine/content/TypeRegistry.h"
 
 namespace engine {
 namespace {
@@ -190,43 +189,6 @@ void CameraSystem::OnLateFrame() {
         if (!source && !v->gameObject().GetComponentInParent<MixingCamera>()) source = &v->state();
     if (source) brain->Apply(*source);
   }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Registration
-
-void VirtualCamera::Register(TypeRegistry& r) {
-  r.Component<VirtualCamera>("VirtualCamera")
-      .Field("follow", &VirtualCamera::follow)
-      .Field("followOffset", &VirtualCamera::followOffset)
-      .Field("damping", &VirtualCamera::damping)
-      .Field("lookAt", &VirtualCamera::lookAt)
-      .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
-      .Field("fieldOfView", &VirtualCamera::fieldOfView)
-      .Method("SnapToTarget", &VirtualCamera::SnapToTarget);
-}
-void MixingCamera::Register(TypeRegistry& r) { r.Component<MixingCamera>("MixingCamera").Field("weights", &MixingCamera::weights); }
-void ImpulseSource::Register(TypeRegistry& r) {
-  r.Component<ImpulseSource>("ImpulseSource")
-      .Field("direction", &ImpulseSource::direction)
-      .Field("amplitude", &ImpulseSource::amplitude)
-      .Field("frequency", &ImpulseSource::frequency)
-      .Field("duration", &ImpulseSource::duration)
-      .Method("GenerateImpulse", static_cast<void (ImpulseSource::*)()>(&ImpulseSource::GenerateImpulse))
-      .Method("GenerateImpulse", static_cast<void (ImpulseSource::*)(float)>(&ImpulseSource::GenerateImpulse));
-}
-void ImpulseListener::Register(TypeRegistry& r) {
-  r.Component<ImpulseListener, CameraExtension>("ImpulseListener").Field("gain", &ImpulseListener::gain);
-}
-void CameraBrain::Register(TypeRegistry& r) { r.Component<CameraBrain>("CameraBrain"); }
-
-void RegisterCameraTypes(TypeRegistry& r) {
-  r.Component<CameraExtension>("CameraExtension").Abstract();
-  VirtualCamera::Register(r);
-  MixingCamera::Register(r);
-  ImpulseSource::Register(r);
-  ImpulseListener::Register(r);
-  CameraBrain::Register(r);
 }
 
 }  // namespace engine

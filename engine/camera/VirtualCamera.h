@@ -76,7 +76,6 @@ class VirtualCamera : public Component {
   void AddExtension(CameraExtension& e);
   void RemoveExtension(CameraExtension& e);
 
-  static void Register(TypeRegistry& r);
 
  private:
   void Stage(CameraStage stage, float dt);
@@ -106,7 +105,6 @@ class MixingCamera : public Component {
   void Blend();
   const CameraState& state() const { return state_; }
 
-  static void Register(TypeRegistry& r);
 
  private:
   std::vector<VirtualCamera*> children_;
@@ -130,7 +128,6 @@ class ImpulseSource : public Component {
   void GenerateImpulse(float strength);
   std::uint64_t generated() const { return generated_; }
 
-  static void Register(TypeRegistry& r);
 
  private:
   std::uint64_t generated_ = 0;
@@ -141,7 +138,6 @@ class ImpulseListener : public CameraExtension {
  public:
   float gain = 1;
   void PostPipelineStageCallback(VirtualCamera& vcam, CameraStage stage, CameraState& state, float deltaTime) override;
-  static void Register(TypeRegistry& r);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -157,7 +153,6 @@ class CameraBrain : public Component {
   bool hasOutput() const { return hasOutput_; }
   void Apply(const CameraState& s);
 
-  static void Register(TypeRegistry& r);
 
  private:
   CameraState output_;
@@ -197,6 +192,5 @@ class CameraSystem : public EngineSystem {
   Engine* engine_ = nullptr;
 };
 
-void RegisterCameraTypes(TypeRegistry& r);
 
 }  // namespace engine

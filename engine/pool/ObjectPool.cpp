@@ -232,16 +232,3 @@ void ObjectPool::Unlink(int index) {
 }
 
 }  // namespace engine
-
-#include "engine/content/TypeRegistry.h"
-
-namespace engine {
-void RegisterPoolTypes(TypeRegistry& r) {
-  r.Component<ObjectPool>("ObjectPool")
-      .Field("objectTemplate", &ObjectPool::objectTemplate)
-      .Field("preload", &ObjectPool::preload)
-      .Field("capacity", &ObjectPool::capacity)
-      .Field("reuseOldest", &ObjectPool::reuseOldest)
-      .Method("DespawnAll", &ObjectPool::DespawnAll);
-}
-}  // namespace engine

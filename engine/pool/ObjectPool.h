@@ -27,8 +27,6 @@ class SceneObject;
 class Template;
 class TypeRegistry;
 
-// Registers ObjectPool for content.
-void RegisterPoolTypes(TypeRegistry& r);
 
 // Implemented by components of pooled objects that reset or park themselves.
 class IPoolable {

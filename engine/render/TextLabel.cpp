@@ -1,6 +1,6 @@
-#include "engine/core/Engine.h"
-#include "engine//render/TextLabel.h"
+#include "engine/render/TextLabel.h"
 
+#include "engine/core/Engine.h"
 #include "engine/render/RenderWorld.h"
 
 namespace engine {

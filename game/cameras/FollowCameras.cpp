@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/content/TypeRegistry.h"
 #include "game/cameras/MixingCameraController.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/References.h"
@@ -65,22 +64,3 @@ void CrowdCamera::UpdateCamera(float lerpValue) {
   transform().SetPosition(p);
 }
 
-void RegisterFollowCameraTypes(engine::TypeRegistry& r) {
-  r.Component<InGameCamera>("InGameCamera")
-      .Field("crowdRef", &InGameCamera::crowdRef)
-      .Method("AssignFollowTarget", &InGameCamera::AssignFollowTarget);
-  r.Component<EndGameCamera>("EndGameCamera")
-      .Field("crowdRef", &EndGameCamera::crowdRef)
-      .Method("AssignFollowTarget", &EndGameCamera::AssignFollowTarget);
-  r.Component<VirtualCameraLockAxis, engine::CameraExtension>("VirtualCameraLockAxis")
-      .Field("lockX", &VirtualCameraLockAxis::lockX)
-      .Field("lockY", &VirtualCameraLockAxis::lockY)
-      .Field("lockZ", &VirtualCameraLockAxis::lockZ);
-  r.Component<CrowdCamera>("CrowdCamera")
-      .Field("lerpSpeed", &CrowdCamera::lerpSpeed)
-      .Field("xLimit", &CrowdCamera::xLimit)
-      .Field("crowd", &CrowdCamera::crowd)
-      .Field("zOffset", &CrowdCamera::zOffset)
-      .Method("UpdateCamera", &CrowdCamera::UpdateCamera);
-  MixingCameraController::Register(r);
-}

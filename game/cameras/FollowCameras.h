@@ -64,4 +64,3 @@ class CrowdCamera : public engine::Component {
   void UpdateCamera(float lerpValue);
 };
 
-void RegisterFollowCameraTypes(engine::TypeRegistry& r);

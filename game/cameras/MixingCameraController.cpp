@@ -1,7 +1,6 @@
 #include "game/cameras/MixingCameraController.h"
 
 #include "engine/camera/VirtualCamera.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 
 void MixingCameraController::OnCreate() {
@@ -37,14 +36,3 @@ void MixingCameraController::SetCamera(int index, float time, engine::Ease ease)
   }
 }
 
-void MixingCameraController::Register(engine::TypeRegistry& r) {
-  r.Component<MixingCameraController>("MixingCameraController")
-      .Field("mixCam", &MixingCameraController::mixCam)
-      .Field("easeType", &MixingCameraController::easeType)
-      .Field("changeDuration", &MixingCameraController::changeDuration)
-      .Field("gameCameraIndex", &MixingCameraController::gameCameraIndex)
-      .Field("awakeCamIndex", &MixingCameraController::awakeCamIndex)
-      .Field("editorCamIndex", &MixingCameraController::editorCamIndex)
-      .Method("SetCamera", static_cast<void (MixingCameraController::*)(int)>(&MixingCameraController::SetCamera))
-      .Method("SetChangeDuration", &MixingCameraController::SetChangeDuration);
-}

@@ -35,5 +35,4 @@ class MixingCameraController : public Singleton<MixingCameraController> {
   void SetCamera(int index, float time, engine::Ease ease);
   void SetChangeDuration(float time) { changeDuration = time; }
 
-  static void Register(engine::TypeRegistry& r);
 };

@@ -2,7 +2,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -140,18 +139,3 @@ void Bullet::OnDespawn() {
   _canMultiply = false;
 }
 
-void Bullet::Register(engine::TypeRegistry& r) {
-  r.Enum<CollisionType>("CollisionType",
-                        {{"DestroyAndFX", CollisionType::DestroyAndFX}, {"Bounce", CollisionType::Bounce}});
-  r.Component<Bullet>("Bullet")
-      .Field("speed", &Bullet::speed)
-      .Field("poolRef", &Bullet::poolRef)
-      .Field("FXPoolRef", &Bullet::FXPoolRef)
-      .Field("collisionType", &Bullet::collisionType)
-      .Field("bounceForce", &Bullet::bounceForce)
-      .Field("disapearTime", &Bullet::disapearTime)
-      .Field("disapearDelay", &Bullet::disapearDelay)
-      .Method("DisableCollider", &Bullet::DisableCollider)
-      .Method("Multiply", &Bullet::Multiply)
-      .Method("TriggerCanMultiply", &Bullet::TriggerCanMultiply);
-}

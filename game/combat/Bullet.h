@@ -48,7 +48,6 @@ class Bullet : public engine::Component, public engine::IPoolable {
   void OnUpdate();
   void OnCollisionEnter(const engine::Collision& collision);
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   void Collide();

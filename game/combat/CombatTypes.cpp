@@ -1,19 +1,113 @@
+// Every combat type content can name.
 #include "game/combat/CombatTypes.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextLabel.h"
+#include "engine/ui/Graphic.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/CrowdAgent.h"
 #include "game/combat/Gates.h"
 #include "game/combat/Level.h"
 #include "game/combat/References.h"
+#include "game/framework/ScriptableEvent.h"
 
 void RegisterCombatTypes(engine::TypeRegistry& r) {
-  RegisterReferenceTypes(r);
-  Crowd::Register(r);
-  CrowdAgent::Register(r);
-  Bullet::Register(r);
-  Multiplier::Register(r);
-  DestructibleWall::Register(r);
-  Level::Register(r);
-  EndPhaseTrigger::Register(r);
+  // References
+  r.Asset<CrowdReference>("CrowdReference").Field("crowd", &CrowdReference::crowd);
+  r.Asset<PoolRef>("PoolRef").Field("pool", &PoolRef::pool);
+  r.Asset<TextReference>("TextReference").Field("text", &TextReference::text);
+  r.Asset<TransformReference>("TransformReference").Field("transform", &TransformReference::transform);
+  r.Asset<TransformListReference>("TransformListReference").Field("transforms", &TransformListReference::transforms);
+  r.Asset<SceneObjectReference>("SceneObjectReference").Field("sceneObject", &SceneObjectReference::sceneObject);
+  r.Asset<SceneObjectListReference>("SceneObjectListReference")
+      .Field("sceneObjects", &SceneObjectListReference::sceneObjects);
+  r.Asset<ImageReference>("ImageReference").Field("image", &ImageReference::image);
+  r.Component<PoolRefSubscriber>("PoolRefSubscriber")
+      .Field("pool", &PoolRefSubscriber::pool)
+      .Field("poolRef", &PoolRefSubscriber::poolRef);
+
+  // Crowd
+  r.Component<Crowd>("Crowd")
+      .Field("crowdRef", &Crowd::crowdRef)
+      .Field("sensitivity", &Crowd::sensitivity)
+      .Field("xLimit", &Crowd::xLimit)
+      .Field("crowdSpeed", &Crowd::crowdSpeed)
+      .Field("spawnedAgents", &Crowd::spawnedAgents)
+      .Field("onLose", &Crowd::onLose)
+      .Field("hapticDelay", &Crowd::hapticDelay)
+      .Field("nbStartAgent", &Crowd::nbStartAgent)
+      .Method("Multiply", &Crowd::Multiply)
+      .Method("StopShooting", &Crowd::StopShooting)
+      .Method("StartShooting", &Crowd::StartShooting)
+      .Method("OnInGameEnter", &Crowd::OnInGameEnter)
+      .Method("OnInGameExit", &Crowd::OnInGameExit)
+      .Method("TriggerWin", &Crowd::TriggerWin);
+
+  // CrowdAgent
+  r.Component<CrowdAgent>("CrowdAgent")
+      .Field("crowdRef", &CrowdAgent::crowdRef)
+      .Field("animator", &CrowdAgent::animator)
+      .Field("shootingCooldown", &CrowdAgent::shootingCooldown)
+      .Field("bulletSpawnPos", &CrowdAgent::bulletSpawnPos)
+      .Field("bulletPoolRef", &CrowdAgent::bulletPoolRef)
+      .Field("splashImage", &CrowdAgent::splashImage)
+      .Field("visualObject", &CrowdAgent::visualObject)
+      .Field("splashFX", &CrowdAgent::splashFX)
+      .Field("timeCpt", &CrowdAgent::timeCpt)
+      .Method("OnInGameEnter", &CrowdAgent::OnInGameEnter)
+      .Method("OnInGameExit", &CrowdAgent::OnInGameExit)
+      .Method("StartShooting", &CrowdAgent::StartShooting)
+      .Method("StopShooting", &CrowdAgent::StopShooting)
+      .Method("Die", &CrowdAgent::Die)
+      .Method("TriggerAimingAnimation", &CrowdAgent::TriggerAimingAnimation)
+      .Method("TriggerDanceAnimation", &CrowdAgent::TriggerDanceAnimation);
+
+  // Bullet
+  r.Enum<CollisionType>("CollisionType",
+                        {{"DestroyAndFX", CollisionType::DestroyAndFX}, {"Bounce", CollisionType::Bounce}});
+  r.Component<Bullet>("Bullet")
+      .Field("speed", &Bullet::speed)
+      .Field("poolRef", &Bullet::poolRef)
+      .Field("FXPoolRef", &Bullet::FXPoolRef)
+      .Field("collisionType", &Bullet::collisionType)
+      .Field("bounceForce", &Bullet::bounceForce)
+      .Field("disapearTime", &Bullet::disapearTime)
+      .Field("disapearDelay", &Bullet::disapearDelay)
+      .Method("DisableCollider", &Bullet::DisableCollider)
+      .Method("Multiply", &Bullet::Multiply)
+      .Method("TriggerCanMultiply", &Bullet::TriggerCanMultiply);
+
+  // Multiplier
+  r.Component<Multiplier>("Multiplier")
+      .Field("multiplyAmount", &Multiplier::multiplyAmount)
+      .Field("multiplyAmountText", &Multiplier::multiplyAmountText)
+      .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
+      .Method("Disable", &Multiplier::Disable);
+
+  // DestructibleWall
+  r.Component<DestructibleWall>("DestructibleWall")
+      .Field("maxHealth", &DestructibleWall::maxHealth)
+      .Field("healthText", &DestructibleWall::healthText)
+      .Field("fracturedWall", &DestructibleWall::fracturedWall)
+      .Field("ejectionForce", &DestructibleWall::ejectionForce)
+      .Field("lastOfLevel", &DestructibleWall::lastOfLevel)
+      .Field("onLastWallDestroyed", &DestructibleWall::onLastWallDestroyed)
+      .Method("TakeDamage", &DestructibleWall::TakeDamage);
+
+  // Level
+  r.Component<Level>("Level")
+      .Field("playerCrowd", &Level::playerCrowd)
+      .Field("enemyCrowd", &Level::enemyCrowd)
+      .Field("confettis", &Level::confettis)
+      .Method("OnEndPhaseEnter", &Level::OnEndPhaseEnter)
+      .Method("OnWinEnter", &Level::OnWinEnter);
+
+  // EndPhaseTrigger
+  r.Component<EndPhaseTrigger>("EndPhaseTrigger").Field("OnTrigger", &EndPhaseTrigger::OnTrigger);
+  r.Component<EnemyCrowd, Crowd>("EnemyCrowd");
+  r.Component<Obstacle>("Obstacle");
+  r.Component<EnemyAgent>("EnemyAgent");
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/services/Haptics.h"
@@ -179,20 +178,3 @@ void Crowd::Delay(float delay, engine::TweenCallback onComplete) {
   e->Get<engine::TweenManager>().Sequence().SetDelay(delay).AppendCallback(std::move(onComplete));
 }
 
-void Crowd::Register(engine::TypeRegistry& r) {
-  r.Component<Crowd>("Crowd")
-      .Field("crowdRef", &Crowd::crowdRef)
-      .Field("sensitivity", &Crowd::sensitivity)
-      .Field("xLimit", &Crowd::xLimit)
-      .Field("crowdSpeed", &Crowd::crowdSpeed)
-      .Field("spawnedAgents", &Crowd::spawnedAgents)
-      .Field("onLose", &Crowd::onLose)
-      .Field("hapticDelay", &Crowd::hapticDelay)
-      .Field("nbStartAgent", &Crowd::nbStartAgent)
-      .Method("Multiply", &Crowd::Multiply)
-      .Method("StopShooting", &Crowd::StopShooting)
-      .Method("StartShooting", &Crowd::StartShooting)
-      .Method("OnInGameEnter", &Crowd::OnInGameEnter)
-      .Method("OnInGameExit", &Crowd::OnInGameExit)
-      .Method("TriggerWin", &Crowd::TriggerWin);
-}

@@ -50,7 +50,6 @@ class Crowd : public engine::Component {
   void OnStart();
   void OnUpdate() { FrameStep(); }
 
-  static void Register(engine::TypeRegistry& r);
 
  protected:
   virtual void CreationStep();

@@ -2,7 +2,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/VirtualCamera.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
@@ -103,22 +102,3 @@ void CrowdAgent::OnCollisionEnter(const engine::Collision& collision) {
   }
 }
 
-void CrowdAgent::Register(engine::TypeRegistry& r) {
-  r.Component<CrowdAgent>("CrowdAgent")
-      .Field("crowdRef", &CrowdAgent::crowdRef)
-      .Field("animator", &CrowdAgent::animator)
-      .Field("shootingCooldown", &CrowdAgent::shootingCooldown)
-      .Field("bulletSpawnPos", &CrowdAgent::bulletSpawnPos)
-      .Field("bulletPoolRef", &CrowdAgent::bulletPoolRef)
-      .Field("splashImage", &CrowdAgent::splashImage)
-      .Field("visualObject", &CrowdAgent::visualObject)
-      .Field("splashFX", &CrowdAgent::splashFX)
-      .Field("timeCpt", &CrowdAgent::timeCpt)
-      .Method("OnInGameEnter", &CrowdAgent::OnInGameEnter)
-      .Method("OnInGameExit", &CrowdAgent::OnInGameExit)
-      .Method("StartShooting", &CrowdAgent::StartShooting)
-      .Method("StopShooting", &CrowdAgent::StopShooting)
-      .Method("Die", &CrowdAgent::Die)
-      .Method("TriggerAimingAnimation", &CrowdAgent::TriggerAimingAnimation)
-      .Method("TriggerDanceAnimation", &CrowdAgent::TriggerDanceAnimation);
-}

@@ -50,7 +50,6 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
   void OnUpdate();
   void OnCollisionEnter(const engine::Collision& collision);
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   void Shoot(CrowdAgent* target);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/camera/VirtualCamera.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -39,14 +38,6 @@ void Multiplier::OnTriggerEnter(engine::Collider& other) {
     if (Multiplier* twin = multiplierToDisable.get()) twin->Disable();
     crowd->Multiply(multiplyAmount);
   }
-}
-
-void Multiplier::Register(engine::TypeRegistry& r) {
-  r.Component<Multiplier>("Multiplier")
-      .Field("multiplyAmount", &Multiplier::multiplyAmount)
-      .Field("multiplyAmountText", &Multiplier::multiplyAmountText)
-      .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
-      .Method("Disable", &Multiplier::Disable);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -103,13 +94,3 @@ void DestructibleWall::Break() {
   if (lastOfLevel && onLastWallDestroyed) onLastWallDestroyed->Raise();
 }
 
-void DestructibleWall::Register(engine::TypeRegistry& r) {
-  r.Component<DestructibleWall>("DestructibleWall")
-      .Field("maxHealth", &DestructibleWall::maxHealth)
-      .Field("healthText", &DestructibleWall::healthText)
-      .Field("fracturedWall", &DestructibleWall::fracturedWall)
-      .Field("ejectionForce", &DestructibleWall::ejectionForce)
-      .Field("lastOfLevel", &DestructibleWall::lastOfLevel)
-      .Field("onLastWallDestroyed", &DestructibleWall::onLastWallDestroyed)
-      .Method("TakeDamage", &DestructibleWall::TakeDamage);
-}

@@ -29,7 +29,6 @@ class Multiplier : public engine::Component {
   void OnCreate();
   void OnTriggerEnter(engine::Collider& other);
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   engine::Ref<engine::Collider> _collider;
@@ -50,7 +49,6 @@ class DestructibleWall : public engine::Component {
 
   void OnCreate();
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   void Break();

@@ -1,6 +1,5 @@
 #include "game/combat/Level.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -72,18 +71,3 @@ void EnemyCrowd::CreationStep() {
 // ---------------------------------------------------------------------------------------------
 // Registration
 
-void Level::Register(engine::TypeRegistry& r) {
-  r.Component<Level>("Level")
-      .Field("playerCrowd", &Level::playerCrowd)
-      .Field("enemyCrowd", &Level::enemyCrowd)
-      .Field("confettis", &Level::confettis)
-      .Method("OnEndPhaseEnter", &Level::OnEndPhaseEnter)
-      .Method("OnWinEnter", &Level::OnWinEnter);
-}
-
-void EndPhaseTrigger::Register(engine::TypeRegistry& r) {
-  r.Component<EndPhaseTrigger>("EndPhaseTrigger").Field("OnTrigger", &EndPhaseTrigger::OnTrigger);
-  r.Component<EnemyCrowd, Crowd>("EnemyCrowd");
-  r.Component<Obstacle>("Obstacle");
-  r.Component<EnemyAgent>("EnemyAgent");
-}

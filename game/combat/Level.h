@@ -29,7 +29,6 @@ class Level : public engine::Component {
 
   void OnUpdate();
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   engine::Routine TriggerEndPhaseWithDelay(float seconds);
@@ -45,7 +44,6 @@ class EndPhaseTrigger : public engine::Component {
  public:
   engine::WiredEvent<> OnTrigger;
   void OnTriggerEnter(engine::Collider& other);
-  static void Register(engine::TypeRegistry& r);
 };
 
 // The crowd of the end phase: its members are placed in the level and listed in spawnedAgents.

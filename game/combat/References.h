@@ -79,4 +79,3 @@ class PoolRefSubscriber : public engine::Component {
   void OnCreate();
 };
 
-void RegisterReferenceTypes(engine::TypeRegistry& r);

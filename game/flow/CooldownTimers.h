@@ -27,4 +27,3 @@ class CooldownTimer : public engine::Component {
 class CooldownLevelManager : public CooldownTimer {};
 class CoolDownEvent : public CooldownTimer {};
 
-void RegisterCooldownTypes(engine::TypeRegistry& r);

@@ -1,6 +1,5 @@
 #include "game/flow/StateTransitionManager.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "game/framework/StateMachineRunner.h"
@@ -61,23 +60,3 @@ void StateRequest::Request() {
     manager.SetState(phase, delay);
 }
 
-void RegisterStateTransitionTypes(engine::TypeRegistry& r) {
-  using States = StateTransitionManager::States;
-  r.Enum<States>("States",
-                 {{"Menu", States::Menu}, {"InGame", States::InGame}, {"Win", States::Win}, {"Fail", States::Fail}});
-  r.Struct<StatesBank>("StatesBank")
-      .Field("menuState", &StatesBank::menuState)
-      .Field("inGameState", &StatesBank::inGameState)
-      .Field("winState", &StatesBank::winState)
-      .Field("failState", &StatesBank::failState);
-  r.Component<StateTransitionManager>("StateTransitionManager")
-      .Field("stateMachineManager", &StateTransitionManager::stateMachineManager)
-      .Field("statesBank", &StateTransitionManager::statesBank)
-      .Method("SetState", static_cast<void (StateTransitionManager::*)(State*)>(&StateTransitionManager::SetState))
-      .Method("SetState", static_cast<void (StateTransitionManager::*)(States)>(&StateTransitionManager::SetState));
-  r.Component<StateRequest>("StateRequest")
-      .Field("state", &StateRequest::state)
-      .Field("phase", &StateRequest::phase)
-      .Field("delay", &StateRequest::delay)
-      .Method("Request", &StateRequest::Request);
-}

@@ -65,4 +65,3 @@ class StateRequest : public engine::Component {
 namespace engine {
 class TypeRegistry;
 }
-void RegisterStateTransitionTypes(engine::TypeRegistry& r);

@@ -1,7 +1,6 @@
 #include "game/flow/TransitionScreen.h"
 
 #include "engine/anim/ClipPlayer.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -90,18 +89,3 @@ engine::Routine TransitionScreenManager::Sequence(std::function<void()> change) 
   if (transitionScreen) transitionScreen->gameObject().SetActive(false);
 }
 
-void RegisterTransitionScreenTypes(engine::TypeRegistry& r) {
-  r.Component<TransitionScreen>("TransitionScreen")
-      .Field("inAnimClip", &TransitionScreen::inAnimClip)
-      .Field("outAnimClip", &TransitionScreen::outAnimClip)
-      .Field("anim", &TransitionScreen::anim)
-      .Method("Init", &TransitionScreen::Init)
-      .Method("StartIn", &TransitionScreen::StartIn)
-      .Method("StartOut", &TransitionScreen::StartOut);
-  r.Component<TransitionScreenManager>("TransitionScreenManager")
-      .Field("stateMachine", &TransitionScreenManager::stateMachine)
-      .Field("transitionScreen", &TransitionScreenManager::transitionScreen)
-      .Method("TriggerTransition", static_cast<void (TransitionScreenManager::*)()>(
-                                       &TransitionScreenManager::TriggerTransition))
-      .Method("TriggerTransition", &TransitionScreenManager::TriggerTransitionWith);
-}

@@ -72,4 +72,3 @@ class TransitionScreenManager : public engine::Component {
   engine::Routine Sequence(std::function<void()> change);
 };
 
-void RegisterTransitionScreenTypes(engine::TypeRegistry& r);

@@ -1,6 +1,5 @@
 #include "game/levels/LevelLoader.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/combat/Level.h"
@@ -66,20 +65,3 @@ void LevelLoader::PreviousLevel() {
 
 void LevelLoader::SetLevel() { LoadLevel(levelID); }
 
-void LevelLoader::Register(engine::TypeRegistry& r) {
-  r.Component<LevelLoader>("LevelLoader")
-      .Field("levelsBank", &LevelLoader::levelsBank)
-      .Field("levelID", &LevelLoader::levelID)
-      .Method("LoadLevel", static_cast<void (LevelLoader::*)()>(&LevelLoader::LoadLevel))
-      .Method("LoadLevel", static_cast<void (LevelLoader::*)(int)>(&LevelLoader::LoadLevel))
-      .Method("IncrementLevelID", &LevelLoader::IncrementLevelID)
-      .Method("DecrementLevelID", &LevelLoader::DecrementLevelID)
-      .Method("NextLevel", &LevelLoader::NextLevel)
-      .Method("PreviousLevel", &LevelLoader::PreviousLevel)
-      .Method("SetLevel", &LevelLoader::SetLevel);
-}
-
-void RegisterLevelTypes(engine::TypeRegistry& r) {
-  LevelsBank::Register(r);
-  LevelLoader::Register(r);
-}

@@ -30,10 +30,8 @@ class LevelLoader : public engine::Component {
   void OnEnable();
   void OnDisable();
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   engine::Connection nextLevel_, loadLevel_;
 };
 
-void RegisterLevelTypes(engine::TypeRegistry& r);

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
@@ -133,12 +132,3 @@ ChapterData* LevelsBank::GetChapter(int rawID) const {
 int LevelsBank::GetTotalLevelsCountNoLooped() const { return Total(chapters); }
 int LevelsBank::GetTotalLevelsCountLooped() const { return Total(loopedChapters); }
 
-void LevelsBank::Register(engine::TypeRegistry& r) {
-  r.Asset<LevelData>("LevelData").Field("isLooped", &LevelData::isLooped).Field("levelTemplate", &LevelData::levelTemplate);
-  r.Asset<ChapterData>("ChapterData").Field("subLevels", &ChapterData::subLevels);
-  r.Asset<LevelsBank>("LevelsBank")
-      .Field("currentLevelID", &LevelsBank::currentLevelID)
-      .Field("chapters", &LevelsBank::chapters)
-      .Method("Init", &LevelsBank::Init)
-      .Method("SetCurrentLevelID", &LevelsBank::SetCurrentLevelID);
-}

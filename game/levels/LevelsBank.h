@@ -53,7 +53,6 @@ class LevelsBank : public engine::DataAsset {
   int GetTotalLevelsCountNoLooped() const;
   int GetTotalLevelsCountLooped() const;
 
-  static void Register(engine::TypeRegistry& r);
 
  private:
   struct Position {

@@ -1,6 +1,5 @@
 #include "game/ui/ButtonHolding.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Graphic.h"
@@ -146,29 +145,3 @@ void FixScrollRect::OnScroll(const PointerEventData& eventData) {
 
 // ---------------------------------------------------------------------------------------------
 
-void RegisterButtonTypes(engine::TypeRegistry& r) {
-  r.Enum<ScaleWay>("ScaleWay", {{"Decrease", ScaleWay::Decrease}, {"Increase", ScaleWay::Increase}});
-  r.Asset<ButtonAnimations>("ButtonAnimations")
-      .Field("animStrength", &ButtonAnimations::animStrength)
-      .Field("inputAnim", &ButtonAnimations::inputAnim)
-      .Field("downAnimDuration", &ButtonAnimations::downAnimDuration)
-      .Field("scaleWay", &ButtonAnimations::scaleWay)
-      .Field("downEaseType", &ButtonAnimations::downEaseType)
-      .Field("upAnimDuration", &ButtonAnimations::upAnimDuration)
-      .Field("upEaseType", &ButtonAnimations::upEaseType)
-      .Field("loopAnim", &ButtonAnimations::loopAnim)
-      .Field("loopCurve", &ButtonAnimations::loopCurve)
-      .Field("duration", &ButtonAnimations::duration)
-      .Field("interval", &ButtonAnimations::interval);
-  r.Component<ButtonHolding>("ButtonHolding")
-      .Field("data", &ButtonHolding::data)
-      .Field("onDownEvent", &ButtonHolding::onDownEvent)
-      .Field("onUpEvent", &ButtonHolding::onUpEvent)
-      .Field("onClickEvent", &ButtonHolding::onClickEvent)
-      .Field("overrideAnimTarget", &ButtonHolding::overrideAnimTarget)
-      .Field("animTarget", &ButtonHolding::animTarget)
-      .Field("onScrollRect", &ButtonHolding::onScrollRect)
-      .Field("blockRaycastingAfterClick", &ButtonHolding::blockRaycastingAfterClick)
-      .Field("blockingDelay", &ButtonHolding::blockingDelay);
-  r.Component<FixScrollRect>("FixScrollRect").Field("MainScroll", &FixScrollRect::MainScroll);
-}

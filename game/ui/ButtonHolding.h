@@ -105,4 +105,3 @@ class FixScrollRect : public engine::Component,
   void OnScroll(const engine::ui::PointerEventData& eventData) override;
 };
 
-void RegisterButtonTypes(engine::TypeRegistry& r);

@@ -1,6 +1,5 @@
 #include "game/ui/LinkTextWithDataBank.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "game/ui/TextBindings.h"
 
@@ -39,17 +38,3 @@ void LinkTextWithDataBank::SetText(const std::string& value) {
   if (textLabel) textLabel->SetText(value);
 }
 
-void LinkTextWithDataBank::Register(engine::TypeRegistry& r) {
-  r.Enum<Type>("LinkTextWithDataBank.Type", {{"Float", Type::Float}, {"Int", Type::Int}, {"String", Type::String}});
-  // "type" names the component type in content files, so the field goes by "valueType" there.
-  r.Component<LinkTextWithDataBank>("LinkTextWithDataBank")
-      .Field("valueType", &Self::type)
-      .Field("before", &Self::before)
-      .Field("floatData", &Self::floatData)
-      .Field("intData", &Self::intData)
-      .Field("stringData", &Self::stringData)
-      .Field("after", &Self::after)
-      .Method("SetText", static_cast<void (Self::*)(int)>(&Self::SetText))
-      .Method("SetText", static_cast<void (Self::*)(float)>(&Self::SetText))
-      .Method("SetText", static_cast<void (Self::*)(const std::string&)>(&Self::SetText));
-}

@@ -34,5 +34,4 @@ class LinkTextWithDataBank : public engine::Component {
   void OnCreate();
   void OnDestroy();
 
-  static void Register(engine::TypeRegistry& r);
 };

@@ -1,7 +1,6 @@
 #include "game/ui/Panels.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -85,26 +84,3 @@ void UI_MoveTween::OnDisable() { currentTween.Kill(); }
 
 // ---------------------------------------------------------------------------------------------
 
-void RegisterPanelTypes(engine::TypeRegistry& r) {
-  r.Component<UIBehaviour>("UIBehaviour")
-      .Method("Open", &UIBehaviour::Open)
-      .Method("Close", &UIBehaviour::Close)
-      .Abstract();
-  r.Component<UIBehaviourBase, UIBehaviour>("UIBehaviourBase")
-      .Field("useAnim", &UIBehaviourBase::useAnim)
-      .Field("useFade", &UIBehaviourBase::useFade)
-      .Field("fadeSpeed", &UIBehaviourBase::fadeSpeed)
-      .Field("anim", &UIBehaviourBase::anim)
-      .Field("openTrigger", &UIBehaviourBase::openTrigger)
-      .Field("closeTrigger", &UIBehaviourBase::closeTrigger)
-      .Field("enabledOnAwake", &UIBehaviourBase::enabledOnAwake);
-  r.Component<UI_MoveTween>("UI_MoveTween")
-      .Field("target", &UI_MoveTween::target)
-      .Field("pointA_offset", &UI_MoveTween::pointA_offset)
-      .Field("pointB_offset", &UI_MoveTween::pointB_offset)
-      .Field("easeType", &UI_MoveTween::easeType)
-      .Field("speedBased", &UI_MoveTween::speedBased)
-      .Field("duration", &UI_MoveTween::duration)
-      .Field("delay", &UI_MoveTween::delay)
-      .Field("isLooped", &UI_MoveTween::isLooped);
-}

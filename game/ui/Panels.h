@@ -71,4 +71,3 @@ class UI_MoveTween : public engine::Component {
   void OnDisable();
 };
 
-void RegisterPanelTypes(engine::TypeRegistry& r);

@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
-#include "engine//content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Graphic.h"
@@ -85,24 +84,3 @@ void TextHelper::SetText(int o) { Write(o); }
 void TextHelper::SetText(float o) { Write(GeneralFloat{o}); }
 void TextHelper::SetText(const std::string& o) { Write(o); }
 
-void RegisterTextBindingTypes(engine::TypeRegistry& r) {
-  using Vorlance::Scripts::UI_Scripts::LinkTextWithStoredValue;
-  r.Enum<LinkTextWithStoredValue::Type>("LinkTextWithStoredValue.Type", {{"Int", LinkTextWithStoredValue::Type::Int},
-                                                                        {"Float", LinkTextWithStoredValue::Type::Float},
-                                                                        {"String", LinkTextWithStoredValue::Type::String}});
-  // "type" names the component type in content files, so the field goes by "valueType" there.
-  r.Component<LinkTextWithStoredValue>("LinkTextWithStoredValue")
-      .Field("valueType", &LinkTextWithStoredValue::type)
-      .Field("before", &LinkTextWithStoredValue::before)
-      .Field("storedValueName", &LinkTextWithStoredValue::storedValueName)
-      .Field("after", &LinkTextWithStoredValue::after)
-      .Field("updateInUpdate", &LinkTextWithStoredValue::updateInUpdate)
-      .Field("plusOne", &LinkTextWithStoredValue::plusOne)
-      .Method("UpdateText", &LinkTextWithStoredValue::UpdateText);
-  r.Component<TextHelper>("TextHelper")
-      .Field("format", &TextHelper::format)
-      .Method("SetText", static_cast<void (TextHelper::*)(bool)>(&TextHelper::SetText))
-      .Method("SetText", static_cast<void (TextHelper::*)(int)>(&TextHelper::SetText))
-      .Method("SetText", static_cast<void (TextHelper::*)(float)>(&TextHelper::SetText))
-      .Method("SetText", static_cast<void (TextHelper::*)(const std::string&)>(&TextHelper::SetText));
-}

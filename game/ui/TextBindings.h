@@ -62,4 +62,3 @@ class TextHelper : public engine::Component {
   void Write(const T& o);
 };
 
-void RegisterTextBindingTypes(engine::TypeRegistry& r);

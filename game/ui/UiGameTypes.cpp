@@ -1,17 +1,97 @@
 #include "game/ui/UiGameTypes.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/ui/ButtonHolding.h"
+#include "game/ui/LinkTextWithDataBank.h"
 #include "game/ui/Panels.h"
 #include "game/ui/TextBindings.h"
-#if THRONG_HAS_DATA_BANK
-#include "game/ui/LinkTextWithDataBank.h"
-#endif
 
 void RegisterGameUiTypes(engine::TypeRegistry& r) {
-  RegisterPanelTypes(r);
-  RegisterButtonTypes(r);
-  RegisterTextBindingTypes(r);
-#if THRONG_HAS_DATA_BANK
-  LinkTextWithDataBank::Register(r);
-#endif
+  using Self = LinkTextWithDataBank;
+  // Panels
+  r.Component<UIBehaviour>("UIBehaviour")
+      .Method("Open", &UIBehaviour::Open)
+      .Method("Close", &UIBehaviour::Close)
+      .Abstract();
+  r.Component<UIBehaviourBase, UIBehaviour>("UIBehaviourBase")
+      .Field("useAnim", &UIBehaviourBase::useAnim)
+      .Field("useFade", &UIBehaviourBase::useFade)
+      .Field("fadeSpeed", &UIBehaviourBase::fadeSpeed)
+      .Field("anim", &UIBehaviourBase::anim)
+      .Field("openTrigger", &UIBehaviourBase::openTrigger)
+      .Field("closeTrigger", &UIBehaviourBase::closeTrigger)
+      .Field("enabledOnAwake", &UIBehaviourBase::enabledOnAwake);
+  r.Component<UI_MoveTween>("UI_MoveTween")
+      .Field("target", &UI_MoveTween::target)
+      .Field("pointA_offset", &UI_MoveTween::pointA_offset)
+      .Field("pointB_offset", &UI_MoveTween::pointB_offset)
+      .Field("easeType", &UI_MoveTween::easeType)
+      .Field("speedBased", &UI_MoveTween::speedBased)
+      .Field("duration", &UI_MoveTween::duration)
+      .Field("delay", &UI_MoveTween::delay)
+      .Field("isLooped", &UI_MoveTween::isLooped);
+
+  // Press-and-hold buttons
+  r.Enum<ScaleWay>("ScaleWay", {{"Decrease", ScaleWay::Decrease}, {"Increase", ScaleWay::Increase}});
+  r.Asset<ButtonAnimations>("ButtonAnimations")
+      .Field("animStrength", &ButtonAnimations::animStrength)
+      .Field("inputAnim", &ButtonAnimations::inputAnim)
+      .Field("downAnimDuration", &ButtonAnimations::downAnimDuration)
+      .Field("scaleWay", &ButtonAnimations::scaleWay)
+      .Field("downEaseType", &ButtonAnimations::downEaseType)
+      .Field("upAnimDuration", &ButtonAnimations::upAnimDuration)
+      .Field("upEaseType", &ButtonAnimations::upEaseType)
+      .Field("loopAnim", &ButtonAnimations::loopAnim)
+      .Field("loopCurve", &ButtonAnimations::loopCurve)
+      .Field("duration", &ButtonAnimations::duration)
+      .Field("interval", &ButtonAnimations::interval);
+  r.Component<ButtonHolding>("ButtonHolding")
+      .Field("data", &ButtonHolding::data)
+      .Field("onDownEvent", &ButtonHolding::onDownEvent)
+      .Field("onUpEvent", &ButtonHolding::onUpEvent)
+      .Field("onClickEvent", &ButtonHolding::onClickEvent)
+      .Field("overrideAnimTarget", &ButtonHolding::overrideAnimTarget)
+      .Field("animTarget", &ButtonHolding::animTarget)
+      .Field("onScrollRect", &ButtonHolding::onScrollRect)
+      .Field("blockRaycastingAfterClick", &ButtonHolding::blockRaycastingAfterClick)
+      .Field("blockingDelay", &ButtonHolding::blockingDelay);
+  r.Component<FixScrollRect>("FixScrollRect").Field("MainScroll", &FixScrollRect::MainScroll);
+
+  // Text bindings
+  using Vorlance::Scripts::UI_Scripts::LinkTextWithStoredValue;
+  r.Enum<LinkTextWithStoredValue::Type>("LinkTextWithStoredValue.Type", {{"Int", LinkTextWithStoredValue::Type::Int},
+                                                                        {"Float", LinkTextWithStoredValue::Type::Float},
+                                                                        {"String", LinkTextWithStoredValue::Type::String}});
+  // "type" names the component type in content files, so the field goes by "valueType" there.
+  r.Component<LinkTextWithStoredValue>("LinkTextWithStoredValue")
+      .Field("valueType", &LinkTextWithStoredValue::type)
+      .Field("before", &LinkTextWithStoredValue::before)
+      .Field("storedValueName", &LinkTextWithStoredValue::storedValueName)
+      .Field("after", &LinkTextWithStoredValue::after)
+      .Field("updateInUpdate", &LinkTextWithStoredValue::updateInUpdate)
+      .Field("plusOne", &LinkTextWithStoredValue::plusOne)
+      .Method("UpdateText", &LinkTextWithStoredValue::UpdateText);
+  r.Component<TextHelper>("TextHelper")
+      .Field("format", &TextHelper::format)
+      .Method("SetText", static_cast<void (TextHelper::*)(bool)>(&TextHelper::SetText))
+      .Method("SetText", static_cast<void (TextHelper::*)(int)>(&TextHelper::SetText))
+      .Method("SetText", static_cast<void (TextHelper::*)(float)>(&TextHelper::SetText))
+      .Method("SetText", static_cast<void (TextHelper::*)(const std::string&)>(&TextHelper::SetText));
+
+  // Text bound to data-bank values
+  r.Enum<Self::Type>("LinkTextWithDataBank.Type",
+                     {{"Float", Self::Type::Float}, {"Int", Self::Type::Int}, {"String", Self::Type::String}});
+  // "type" names the component type in content files, so the field goes by "valueType" there.
+  r.Component<LinkTextWithDataBank>("LinkTextWithDataBank")
+      .Field("valueType", &Self::type)
+      .Field("before", &Self::before)
+      .Field("floatData", &Self::floatData)
+      .Field("intData", &Self::intData)
+      .Field("stringData", &Self::stringData)
+      .Field("after", &Self::after)
+      .Method("SetText", static_cast<void (Self::*)(int)>(&Self::SetText))
+      .Method("SetText", static_cast<void (Self::*)(float)>(&Self::SetText))
+      .Method("SetText", static_cast<void (Self::*)(const std::string&)>(&Self::SetText));
 }

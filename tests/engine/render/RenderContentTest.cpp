@@ -3,6 +3,7 @@
 // the exact place. No GL context needed.
 #include <gtest/gtest.h>
 
+#include "engine/camera/CameraTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/Content.h"
 #include "engine/render/Camera.h"
