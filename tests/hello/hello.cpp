@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/core/Engine.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/core/Routine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/tween/TweenManager.h"
 
 // A component declares only the hooks it needs; the engine calls nothing else.
