@@ -60,14 +60,14 @@ std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, int& exi
     engine::Log::Error("No save folder available; progress will not be kept this run.");
     return engine::SettingsStore::InMemory();
   }
-  engine::OpenResult opened = engine::SettingsStore::Open(dir);
-  if (opened.store) return std::move(opened.store);
+  auto opened = engine::SettingsStore::Open(dir);
+  if (opened) return std::move(opened).value();
   if (!opt.dataDir.empty()) {
-    std::fprintf(stderr, "throng: cannot use --data-dir %s: %s\n", dir.c_str(), opened.error.c_str());
+    std::fprintf(stderr, "throng: cannot use --data-dir %s: %s\n", dir.c_str(), opened.error().c_str());
     exitCode = 2;
     return nullptr;
   }
-  engine::Log::ErrorF("Settings store unavailable ({}); progress will not be kept this run.", opened.error);
+  engine::Log::ErrorF("Settings store unavailable ({}); progress will not be kept this run.", opened.error());
   return engine::SettingsStore::InMemory();
 }
 
@@ -81,21 +81,23 @@ std::filesystem::path ContentDir(const AppOptions& opt) {
   return THRONG_SOURCE_CONTENT;
 }
 
+int ReportContentProblems(const engine::ContentErrors& errors, const std::filesystem::path& dir) {
+  std::fprintf(stderr, "%s%zu problem%s in %s\n", errors.ToString().c_str(), errors.size(), errors.size() == 1 ? "" : "s",
+               dir.string().c_str());
+  return 1;
+}
+
 int CheckContent(const AppOptions& opt) {
   engine::TypeRegistry types;
   engine::RegisterEngineTypes(types);
   RegisterGameTypes(types);
-  engine::ContentErrors errors;
   const auto dir = ContentDir(opt);
-  auto files = engine::Content::ReadFolder(dir, errors);
-  if (errors.empty()) engine::Content::Check(types, std::move(files), errors);
-  if (errors.empty()) {
-    std::printf("content in %s: no problems\n", dir.string().c_str());
-    return 0;
-  }
-  std::fprintf(stderr, "%s%zu problem%s in %s\n", errors.ToString().c_str(), errors.size(), errors.size() == 1 ? "" : "s",
-               dir.string().c_str());
-  return 1;
+  auto files = engine::Content::ReadFolder(dir);
+  if (!files) return ReportContentProblems(files.error(), dir);
+  if (auto checked = engine::Content::Check(types, std::move(files).value()); !checked)
+    return ReportContentProblems(checked.error(), dir);
+  std::printf("content in %s: no problems\n", dir.string().c_str());
+  return 0;
 }
 
 int Run(AppOptions opt) {
@@ -113,12 +115,12 @@ int Run(AppOptions opt) {
                    SDL_GetError());
       return 2;
     }
-    std::string error;
-    window = engine::Window::Open({"Throng", opt.windowWidth, opt.windowHeight}, &error);
-    if (!window) {
-      std::fprintf(stderr, "throng: could not open a window: %s\n", error.c_str());
+    auto opened = engine::Window::Open({"Throng", opt.windowWidth, opt.windowHeight});
+    if (!opened) {
+      std::fprintf(stderr, "throng: could not open a window: %s\n", opened.error().c_str());
       return 2;
     }
+    window = std::move(opened).value();
   }
 
   engine::EngineDef def;
@@ -148,10 +150,10 @@ int Run(AppOptions opt) {
   }
   engine::TypeRegistry& types = engine.Get<engine::TypeRegistry>();
   RegisterGameTypes(types);
-  engine::ContentErrors errors;
-  engine::Content* content = engine::Content::Load(engine, types, ContentDir(opt), errors);
+  auto content = engine::Content::Load(engine, types, ContentDir(opt));
   if (!content) {
-    std::fprintf(stderr, "throng: the content has problems; the game will not start:\n%s", errors.ToString().c_str());
+    std::fprintf(stderr, "throng: the content has problems; the game will not start:\n%s",
+                 content.error().ToString().c_str());
     return 1;
   }
   engine.assets().EnableAll();
@@ -196,12 +198,11 @@ int Run(AppOptions opt) {
   }
   if (autopilot) autopilot->PrintSummary();
   if (!opt.screenshot.empty()) {
-    std::string error;
     if (!renderer || !renderer->hasCapture()) {
       std::fprintf(stderr, "throng: no screenshot: the run ended before frame %d\n", opt.frames);
       exitCode = 1;
-    } else if (!engine::WritePng(opt.screenshot, renderer->capturedFrame(), &error)) {
-      std::fprintf(stderr, "throng: no screenshot: %s\n", error.c_str());
+    } else if (auto written = engine::WritePng(opt.screenshot, renderer->capturedFrame()); !written) {
+      std::fprintf(stderr, "throng: no screenshot: %s\n", written.error().c_str());
       exitCode = 1;
     }
   }

@@ -28,9 +28,8 @@ void BM_MemberRigs(benchmark::State& state) {
   e.LoadScene(0);
   engine::TypeRegistry types;
   engine::RegisterAnimTypes(types);
-  engine::ContentErrors errors;
-  if (!engine::Content::LoadFiles(e, types, MemberRigFiles(), errors)) {
-    state.SkipWithError(errors.ToString().c_str());
+  if (auto loaded = engine::Content::LoadFiles(e, types, MemberRigFiles()); !loaded) {
+    state.SkipWithError(loaded.error().ToString().c_str());
     return;
   }
   engine::Template* rig = e.templates().Find("MemberRig");

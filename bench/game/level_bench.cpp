@@ -25,10 +25,9 @@ void BM_Level(benchmark::State& state) {
     InstallGame(*e);
     auto& types = e->Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
-    engine::ContentErrors errors;
-    engine::Content* content = engine::Content::Load(*e, types, THRONG_SOURCE_DIR "/content", errors);
+    auto content = engine::Content::Load(*e, types, THRONG_SOURCE_DIR "/content");
     if (!content) {
-      state.SkipWithError(errors.ToString().c_str());
+      state.SkipWithError(content.error().ToString().c_str());
       break;
     }
     e->assets().EnableAll();

@@ -101,12 +101,12 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets) {
 void render_crowd(benchmark::State& state) {
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   engine::Log::SetEchoToStderr(false);
-  std::string error;
-  auto window = engine::Window::Open({"bench", 540, 960, false}, &error);
-  if (!window) {
-    state.SkipWithError(("no GL ES 3 context: " + error).c_str());
+  auto opened = engine::Window::Open({"bench", 540, 960, false});
+  if (!opened) {
+    state.SkipWithError(("no GL ES 3 context: " + opened.error()).c_str());
     return;
   }
+  std::unique_ptr<engine::Window> window = std::move(opened).value();
   {
     const auto running = engine::CreateEngine({.window = window.get()});
     engine::Engine& e = *running;

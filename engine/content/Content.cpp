@@ -756,12 +756,13 @@ std::vector<SceneObject*> Content::Build(Scene& scene, SceneObject* parent, cons
 Content::Content(Engine& engine, const TypeRegistry& types) : engine_(engine), types_(types) {}
 Content::~Content() = default;
 
-std::vector<ContentFile> Content::ReadFolder(const std::filesystem::path& dir, ContentErrors& errors) {
+Result<std::vector<ContentFile>, ContentErrors> Content::ReadFolder(const std::filesystem::path& dir) {
   std::vector<ContentFile> files;
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
+    ContentErrors errors;
     errors.Add(dir.string(), "", "the content folder does not exist");
-    return files;
+    return Fail(std::move(errors));
   }
   std::vector<std::filesystem::path> paths;
   for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
@@ -777,29 +778,33 @@ std::vector<ContentFile> Content::ReadFolder(const std::filesystem::path& dir, C
   return files;
 }
 
-Content* Content::Load(Engine& engine, const TypeRegistry& types, const std::filesystem::path& dir,
-                       ContentErrors& errors) {
-  auto files = ReadFolder(dir, errors);
-  if (!errors.empty()) return nullptr;
-  return LoadFiles(engine, types, std::move(files), errors);
+Result<Content&, ContentErrors> Content::Load(Engine& engine, const TypeRegistry& types,
+                                              const std::filesystem::path& dir) {
+  auto files = ReadFolder(dir);
+  if (!files) return Fail(std::move(files).error());
+  return LoadFiles(engine, types, std::move(files).value());
 }
 
-bool Content::Check(const TypeRegistry& types, std::vector<ContentFile> files, ContentErrors& errors) {
+Result<void, ContentErrors> Content::Check(const TypeRegistry& types, std::vector<ContentFile> files) {
   Engine scratch;
-  LoadFiles(scratch, types, std::move(files), errors);
-  return errors.empty();
+  auto loaded = LoadFiles(scratch, types, std::move(files));
+  if (!loaded) return Fail(std::move(loaded).error());
+  return {};
 }
 
-Content* Content::LoadFiles(Engine& engine, const TypeRegistry& types, std::vector<ContentFile> files,
-                            ContentErrors& errors) {
+Result<Content&, ContentErrors> Content::LoadFiles(Engine& engine, const TypeRegistry& types,
+                                                   std::vector<ContentFile> files) {
+  ContentErrors errors;
+  Content* content = nullptr;
   // Every reader checks the kind of a value before it reads it; this net only turns a missed
   // check into a reported problem instead of a crash.
   try {
-    return LoadChecked(engine, types, std::move(files), errors);
+    content = LoadChecked(engine, types, std::move(files), errors);
   } catch (const json::exception& e) {
     errors.Add("", "", fmt::format("unexpected content error: {}", e.what()));
-    return nullptr;
   }
+  if (!content) return Fail(std::move(errors));
+  return *content;
 }
 
 Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::vector<ContentFile> files,

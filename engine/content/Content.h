@@ -33,6 +33,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -51,16 +52,17 @@ class Content {
   ~Content();
 
   // Reads every file under `dir` and, when all is well, adds the assets (not yet enabled) and
-  // templates to the engine and sets its build list. Returns null and fills `errors` otherwise;
-  // the engine is then untouched. Also returns null with errors when the folder is missing.
-  static Content* Load(Engine& engine, const TypeRegistry& types, const std::filesystem::path& dir,
-                       ContentErrors& errors);
+  // templates to the engine and sets its build list; the engine owns the content. Otherwise
+  // every problem found, with the engine untouched (also when the folder is missing).
+  static Result<Content&, ContentErrors> Load(Engine& engine, const TypeRegistry& types,
+                                              const std::filesystem::path& dir);
   // The same from files in memory (tests, fuzzing).
-  static Content* LoadFiles(Engine& engine, const TypeRegistry& types, std::vector<ContentFile> files,
-                            ContentErrors& errors);
+  static Result<Content&, ContentErrors> LoadFiles(Engine& engine, const TypeRegistry& types,
+                                                   std::vector<ContentFile> files);
   // Reads and checks without changing the engine (the content checker).
-  static bool Check(const TypeRegistry& types, std::vector<ContentFile> files, ContentErrors& errors);
-  static std::vector<ContentFile> ReadFolder(const std::filesystem::path& dir, ContentErrors& errors);
+  static Result<void, ContentErrors> Check(const TypeRegistry& types, std::vector<ContentFile> files);
+  // The .json files under `dir`, in a stable order.
+  static Result<std::vector<ContentFile>, ContentErrors> ReadFolder(const std::filesystem::path& dir);
 
   int startScene() const { return startScene_; }
   const TypeRegistry& types() const { return types_; }

@@ -36,20 +36,15 @@ std::string Font::DefaultPath() {
   return candidates.back().string();
 }
 
-std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
+Result<std::unique_ptr<Font>> Font::Load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open font file " + path;
-    return nullptr;
-  }
+  if (!in) return Fail("cannot open font file " + path);
   std::unique_ptr<Font> f(new Font());
   f->fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const unsigned char* data = f->fontData_.data();
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-  if (f->fontData_.size() < 12 || offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset)) {
-    if (error) *error = "not a TrueType font: " + path;
-    return nullptr;
-  }
+  if (f->fontData_.size() < 12 || offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset))
+    return Fail("not a TrueType font: " + path);
   f->scale_ = stbtt_ScaleForPixelHeight(&f->info_->font, kBakeSize);
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&f->info_->font, &ascent, &descent, &gap);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -30,8 +31,8 @@ struct TextLayoutResult {
 class Font {
  public:
   ~Font();
-  // Loads a TrueType file. Nullptr and an error text when it cannot.
-  static std::unique_ptr<Font> Load(const std::string& path, std::string* error = nullptr);
+  // Loads a TrueType file, or says why it cannot.
+  static Result<std::unique_ptr<Font>> Load(const std::string& path);
   // The game's font: content/fonts/DejaVuSans.ttf beside the executable, else in the build
   // folder named by THRONG_BUILD_DIR, else the system's DejaVu Sans.
   static std::string DefaultPath();

@@ -29,30 +29,22 @@ void Image::Set(int x, int y, Color c) {
   p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = ToByte(c.a);
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string* error) {
-  if (image.empty()) {
-    if (error) *error = "the image is empty";
-    return false;
-  }
+Result<void> WritePng(const std::string& path, const Image& image) {
+  if (image.empty()) return Fail("the image is empty");
   // Rows are stored bottom-up; the file wants them top-down.
   const size_t row = static_cast<size_t>(image.width) * 4;
   std::vector<std::uint8_t> flipped(image.rgba.size());
   for (int y = 0; y < image.height; ++y)
     std::memcpy(&flipped[static_cast<size_t>(y) * row], &image.rgba[static_cast<size_t>(image.height - 1 - y) * row], row);
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, flipped.data(), static_cast<int>(row))) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, flipped.data(), static_cast<int>(row)))
+    return Fail("cannot write " + path);
+  return {};
 }
 
-Image ReadImageFile(const std::string& path, std::string* error) {
+Result<Image> ReadImageFile(const std::string& path) {
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) {
-    if (error) *error = std::string(stbi_failure_reason() ? stbi_failure_reason() : "unreadable image");
-    return {};
-  }
+  if (!data) return Fail(path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable image"));
   Image img;
   img.width = w, img.height = h;
   img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);

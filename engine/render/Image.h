@@ -7,6 +7,7 @@
 
 #include "engine/core/DataAsset.h"
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -22,10 +23,10 @@ struct Image {
   void Set(int x, int y, Color c);
 };
 
-// Writes a PNG (top row first, as viewers expect). Returns false and fills `error` on failure.
-bool WritePng(const std::string& path, const Image& image, std::string* error = nullptr);
-// Reads a PNG or JPEG into RGBA8. Returns an empty image and fills `error` on failure.
-Image ReadImageFile(const std::string& path, std::string* error = nullptr);
+// Writes a PNG (top row first, as viewers expect).
+Result<void> WritePng(const std::string& path, const Image& image);
+// Reads a PNG or JPEG into RGBA8.
+Result<Image> ReadImageFile(const std::string& path);
 
 enum class TextureFilter { Linear, Nearest };
 

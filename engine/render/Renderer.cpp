@@ -54,10 +54,9 @@ Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
     : engine_(engine), window_(window), world_(engine.Get<RenderWorld>()), options_(std::move(options)),
       device_(std::make_unique<Device>()) {
   window_.MakeCurrent();
-  std::string error;
   const std::string path = options_.fontPath.empty() ? Font::DefaultPath() : options_.fontPath;
-  font_ = Font::Load(path, &error);
-  if (!font_) Log::ErrorF("No text will be drawn: {}", error);
+  if (auto font = Font::Load(path)) font_ = std::move(font).value();
+  else Log::ErrorF("No text will be drawn: {}", font.error());
   overlay_ = Overlay(font_.get());
 
   Device& d = *device_;

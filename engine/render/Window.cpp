@@ -6,11 +6,8 @@
 
 namespace engine {
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
-  const auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
-    if (error) *error = what + ": " + SDL_GetError();
-    return nullptr;
-  };
+Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
+  const auto fail = [](const std::string& what) { return Fail(what + ": " + SDL_GetError()); };
   std::unique_ptr<Window> w(new Window());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
   w->ownsVideo_ = true;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
+
 struct SDL_Window;
 
 namespace engine {
@@ -17,9 +19,9 @@ struct WindowOptions {
 
 class Window {
  public:
-  // Opens the window and makes its context current. Nullptr and an error text when it cannot
-  // (no video driver, no GL ES 3 context).
-  static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error = nullptr);
+  // Opens the window and makes its context current, or says why it cannot (no video driver, no
+  // GL ES 3 context).
+  static Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

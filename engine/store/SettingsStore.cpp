@@ -118,17 +118,17 @@ SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() { return std::unique_ptr<SettingsStore>(new SettingsStore()); }
 
-OpenResult SettingsStore::Open(const fs::path& dir) {
+Result<std::unique_ptr<SettingsStore>> SettingsStore::Open(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return {nullptr, fmt::format("settings: cannot create folder {}: {}", dir.string(), ec.message())};
+  if (ec) return Fail(fmt::format("settings: cannot create folder {}: {}", dir.string(), ec.message()));
 
   const fs::path file = dir / kFileName;
   auto cannot_open = [&](const std::string& why) {
-    return OpenResult{nullptr, fmt::format("settings: cannot open {}: {}", file.string(), why)};
+    return Fail(fmt::format("settings: cannot open {}: {}", file.string(), why));
   };
   Attempt first = TryOpen(file);
-  if (first.store) return {std::move(first.store), {}};
+  if (first.store) return std::move(first.store);
   if (!first.bad_file || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
 
   const fs::path aside = AsideName(file);
@@ -139,7 +139,7 @@ OpenResult SettingsStore::Open(const fs::path& dir) {
   // Once only: if a fresh file fails as well, the fault is not in the file.
   Attempt second = TryOpen(file);
   if (!second.store) return cannot_open(second.error);
-  return {std::move(second.store), {}};
+  return std::move(second.store);
 }
 
 SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {

@@ -24,28 +24,23 @@
 #include <string_view>
 #include <variant>
 
+#include "engine/core/Result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace engine {
 
 class Engine;
-class SettingsStore;
-
-// Either a store, or (store null) a message saying why none could be opened.
-struct OpenResult {
-  std::unique_ptr<SettingsStore> store;
-  std::string error;
-};
 
 class SettingsStore {
  public:
   static constexpr const char* kFileName = "settings.db";
 
-  // Opens or creates dir/settings.db, creating dir if it is missing. Fails (without logging)
-  // when the folder or a usable file cannot be had, e.g. the folder lies under a regular file,
-  // the disk is read-only or another process holds the file locked.
-  static OpenResult Open(const std::filesystem::path& dir);
+  // Opens or creates dir/settings.db, creating dir if it is missing. Fails (without logging, the
+  // error saying why) when the folder or a usable file cannot be had, e.g. the folder lies under a
+  // regular file, the disk is read-only or another process holds the file locked.
+  static Result<std::unique_ptr<SettingsStore>> Open(const std::filesystem::path& dir);
   // A store with no file: same behaviour, nothing persists.
   static std::unique_ptr<SettingsStore> InMemory();
 

@@ -35,9 +35,8 @@ struct Game {
     InstallGame(engine);
     auto& types = engine.Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
-    engine::ContentErrors errors;
-    engine::Content* content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content", errors);
-    EXPECT_NE(content, nullptr) << errors.ToString();
+    auto content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content");
+    EXPECT_TRUE(content) << content.error().ToString();
     engine.assets().EnableAll();
     engine.LoadScene(content ? content->startScene() : 0);
     autopilot = std::make_unique<Autopilot>(engine, *pointer, out);

@@ -24,10 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   const auto running = engine::CreateEngine();
   engine::Engine& engine = *running;
-  engine::ContentErrors errors;
-  if (engine::Content* c = engine::Content::LoadFiles(engine, types, files, errors)) {
+  if (engine::Content::LoadFiles(engine, types, files)) {
     // Loaded: the scenes and templates it made must build and run a frame.
-    (void)c;
     engine.assets().EnableAll();
     for (auto& t : engine.templates().all()) t->Instantiate(engine);
     engine.Tick(0.02f);

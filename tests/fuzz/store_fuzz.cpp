@@ -31,7 +31,7 @@ const std::string& ValidFile() {
     fs::remove_all(dir);
     {
       auto opened = engine::SettingsStore::Open(dir);
-      engine::SettingsStore& s = *opened.store;
+      engine::SettingsStore& s = *opened.value();
       s.SetInt("CurrentLevelID", 7);
       s.SetFloat("Volume", 0.5f);
       s.SetString("Name", "crowd");
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
   }
   auto opened = engine::SettingsStore::Open(dir);
-  if (engine::SettingsStore* s = opened.store.get()) {
+  if (engine::SettingsStore* s = opened ? opened.value().get() : nullptr) {
     (void)s->GetInt("CurrentLevelID", -1);
     (void)s->GetFloat("Volume", 1.f);
     (void)s->GetString("Name", "");

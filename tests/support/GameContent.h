@@ -11,10 +11,10 @@
 namespace testing_support {
 
 inline std::vector<engine::ContentFile> GameContentFiles(const std::vector<std::string_view>& prefixes) {
-  engine::ContentErrors errors;
-  std::vector<engine::ContentFile> all = engine::Content::ReadFolder(THRONG_SOURCE_DIR "/content", errors);
+  auto all = engine::Content::ReadFolder(THRONG_SOURCE_DIR "/content");
   std::vector<engine::ContentFile> picked;
-  for (auto& f : all)
+  if (!all) return picked;
+  for (auto& f : all.value())
     for (std::string_view p : prefixes)
       if (f.path.rfind(p, 0) == 0) {
         picked.push_back(std::move(f));

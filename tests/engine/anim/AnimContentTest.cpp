@@ -9,7 +9,6 @@
 #include "tests/support/TestWorld.h"
 
 using engine::Content;
-using engine::ContentErrors;
 using engine::ContentFile;
 using testing_support::TestWorld;
 
@@ -69,11 +68,12 @@ TEST(AnimContent, BadClipsAndControllersNameFileAndPlace) {
   for (const BadCase& c : cases) {
     engine::TypeRegistry types;
     engine::RegisterAnimTypes(types);
-    ContentErrors errors;
     TestWorld w;
-    EXPECT_EQ(Content::LoadFiles(w.engine(), types, {c.file}, errors), nullptr) << c.what;
-    EXPECT_NE(errors.ToString().find(c.expected), std::string::npos)
-        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors.ToString();
+    const auto loaded = Content::LoadFiles(w.engine(), types, {c.file});
+    ASSERT_FALSE(loaded) << c.what;
+    const std::string errors = loaded.error().ToString();
+    EXPECT_NE(errors.find(c.expected), std::string::npos)
+        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors;
   }
 }
 
@@ -97,8 +97,8 @@ struct Member {
 
   Member() {
     engine::RegisterAnimTypes(types);
-    ContentErrors errors;
-    EXPECT_NE(Content::LoadFiles(world.engine(), types, MemberRigFiles(), errors), nullptr) << errors.ToString();
+    const auto loaded = Content::LoadFiles(world.engine(), types, MemberRigFiles());
+    EXPECT_TRUE(loaded) << loaded.error().ToString();
     engine::Template* t = world.engine().templates().Find("MemberRig");
     if (!t) return;
     rig = t->Instantiate(world.engine());

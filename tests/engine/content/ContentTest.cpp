@@ -29,8 +29,13 @@ struct Loaded {
   Content* content = nullptr;
   Loaded() { Register(types); }
   bool LoadFolder(const std::string& fixture) {
-    content = Content::Load(world.engine(), types, FixtureDir(fixture), errors);
-    return content != nullptr;
+    auto loaded = Content::Load(world.engine(), types, FixtureDir(fixture));
+    if (!loaded) {
+      errors = std::move(loaded).error();
+      return false;
+    }
+    content = &loaded.value();
+    return true;
   }
 };
 
@@ -225,12 +230,13 @@ TEST(Content, BadFilesReportFilePlaceAndReason) {
   for (const BadCase& c : cases) {
     engine::TypeRegistry types;
     Register(types);
-    ContentErrors errors;
     TestWorld w;
     const size_t assetsBefore = w.engine().assets().all().size();
-    EXPECT_EQ(Content::LoadFiles(w.engine(), types, c.files, errors), nullptr) << c.what;
-    EXPECT_NE(errors.ToString().find(c.expected), std::string::npos)
-        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors.ToString();
+    const auto loaded = Content::LoadFiles(w.engine(), types, c.files);
+    ASSERT_FALSE(loaded) << c.what;
+    const std::string errors = loaded.error().ToString();
+    EXPECT_NE(errors.find(c.expected), std::string::npos)
+        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors;
     EXPECT_EQ(w.engine().assets().all().size(), assetsBefore) << c.what << ": never half-loaded";
   }
 }
@@ -238,12 +244,10 @@ TEST(Content, BadFilesReportFilePlaceAndReason) {
 TEST(Content, EveryProblemIsReportedAtOnce) {
   engine::TypeRegistry types;
   Register(types);
-  ContentErrors errors;
-  EXPECT_FALSE(Content::Check(types,
-                              {{"assets/A.json", R"({"type": "Stats", "sped": 1, "mode": "Fst"})"},
-                               {"scenes/S.json", R"({"objects": [{"components": [{"type": "Prob"}]}]})"}},
-                              errors));
-  EXPECT_EQ(errors.size(), 3u) << errors.ToString();
+  const auto checked = Content::Check(types, {{"assets/A.json", R"({"type": "Stats", "sped": 1, "mode": "Fst"})"},
+                                              {"scenes/S.json", R"({"objects": [{"components": [{"type": "Prob"}]}]})"}});
+  ASSERT_FALSE(checked);
+  EXPECT_EQ(checked.error().size(), 3u) << checked.error().ToString();
 }
 
 // Inputs the fuzzer found; each must load without crashing and report a problem.
@@ -256,10 +260,10 @@ TEST(Content, FuzzRegressionsReportInsteadOfCrashing) {
     for (const char* role : {"assets/F.json", "templates/F.json", "scenes/F.json"}) {
       engine::TypeRegistry types;
       Register(types);
-      ContentErrors errors;
       TestWorld w;
-      Content::LoadFiles(w.engine(), types, {{role, text}, {"templates/Unit.json", kUnit}}, errors);
-      EXPECT_FALSE(errors.empty()) << entry.path() << " as " << role;
+      const auto loaded = Content::LoadFiles(w.engine(), types, {{role, text}, {"templates/Unit.json", kUnit}});
+      ASSERT_FALSE(loaded) << entry.path() << " as " << role;
+      EXPECT_FALSE(loaded.error().empty()) << entry.path() << " as " << role;
     }
   }
 }

@@ -8,7 +8,6 @@
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using engine::Content;
-using engine::ContentErrors;
 using engine::ContentFile;
 using engine::RigidbodyConstraints;
 using physics_test::PhysicsWorldTest;
@@ -52,11 +51,12 @@ TEST(PhysicsContent, BadValuesNameFileAndPlace) {
   for (const BadCase& c : cases) {
     engine::TypeRegistry types;
     engine::RegisterPhysicsTypes(types);
-    ContentErrors errors;
     testing_support::TestWorld w;
-    EXPECT_EQ(Content::LoadFiles(w.engine(), types, {c.file}, errors), nullptr) << c.what;
-    EXPECT_NE(errors.ToString().find(c.expected), std::string::npos)
-        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors.ToString();
+    const auto loaded = Content::LoadFiles(w.engine(), types, {c.file});
+    ASSERT_FALSE(loaded) << c.what;
+    const std::string errors = loaded.error().ToString();
+    EXPECT_NE(errors.find(c.expected), std::string::npos)
+        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors;
   }
 }
 
@@ -64,11 +64,11 @@ TEST(PhysicsContent, SettingsAndTheLayerMatrixReachTheWorld) {
   PhysicsWorldTest t;
   engine::TypeRegistry types;
   engine::RegisterPhysicsTypes(types);
-  ContentErrors errors;
   const ContentFile ball = Ball("2", R"("mass": 2, "drag": 0.5, "useGravity": false,
                                         "constraints": ["FreezePositionY", "FreezeRotation"])",
                                 R"("radius": 0.5, "center": [0, 1, 0])");
-  ASSERT_NE(Content::LoadFiles(t.engine(), types, {ball, Layers(kLayers)}, errors), nullptr) << errors.ToString();
+  const auto loaded = Content::LoadFiles(t.engine(), types, {ball, Layers(kLayers)});
+  ASSERT_TRUE(loaded) << loaded.error().ToString();
   t.engine().assets().EnableAll();
 
   engine::PhysicsWorld& world = t.physics();

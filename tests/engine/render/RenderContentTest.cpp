@@ -16,7 +16,6 @@
 #include "tests/support/TestWorld.h"
 
 using engine::Content;
-using engine::ContentErrors;
 using engine::ContentFile;
 using testing_support::TestWorld;
 
@@ -64,14 +63,14 @@ engine::TypeRegistry& Types() {
 
 TEST(RenderContent, ATemplateOfEveryRenderTypeLoadsAndTheBrainSetsTheFieldOfView) {
   TestWorld w;
-  ContentErrors errors;
   const std::vector<ContentFile> files = {
       {"templates/Gate.json", kGate},
       Asset("GateBlue", R"("type": "Material", "shader": "Lit", "transparent": true,
                           "properties": {"_Color": [0.2, 0.5, 1, 0.4], "_Glossiness": 0.7})"),
       Asset("Post", R"("type": "Mesh", "primitive": "Cylinder")"),
   };
-  ASSERT_NE(Content::LoadFiles(w.engine(), Types(), files, errors), nullptr) << errors.ToString();
+  const auto loaded = Content::LoadFiles(w.engine(), Types(), files);
+  ASSERT_TRUE(loaded) << loaded.error().ToString();
   engine::SceneObject* gate = w.engine().templates().Find("Gate")->Instantiate(w.engine());
 
   auto* panel = gate->FindChild("Panel")->GetComponent<engine::MeshRenderer>();
@@ -136,10 +135,11 @@ TEST(RenderContent, BadMaterialsMeshesAndRangesNameFileAndPlace) {
        "templates/T.json: at /root/components/0/startSize: a range is [min, max] with min <= max"},
   };
   for (const BadCase& c : cases) {
-    ContentErrors errors;
     TestWorld w;
-    EXPECT_EQ(Content::LoadFiles(w.engine(), Types(), {c.file}, errors), nullptr) << c.what;
-    EXPECT_NE(errors.ToString().find(c.expected), std::string::npos)
-        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors.ToString();
+    const auto loaded = Content::LoadFiles(w.engine(), Types(), {c.file});
+    ASSERT_FALSE(loaded) << c.what;
+    const std::string errors = loaded.error().ToString();
+    EXPECT_NE(errors.find(c.expected), std::string::npos)
+        << c.what << "\nwanted: " << c.expected << "\ngot:\n" << errors;
   }
 }

@@ -26,9 +26,9 @@ class RenderTest : public ::testing::Test {
 
   void SetUp() override {
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    std::string error;
-    window_ = engine::Window::Open({"render test", kWidth, kHeight, false}, &error);
-    if (!window_) GTEST_SKIP() << "No OpenGL ES 3 context, so nothing can be drawn here: " << error;
+    auto window = engine::Window::Open({"render test", kWidth, kHeight, false});
+    if (!window) GTEST_SKIP() << "No OpenGL ES 3 context, so nothing can be drawn here: " << window.error();
+    window_ = std::move(window).value();
     engine::RendererOptions options;
     options.present = false;
     world_ = std::make_unique<TestWorld>(1.f / 60.f, engine::EngineDef{.window = window_.get(), .renderer = options});

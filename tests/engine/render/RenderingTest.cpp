@@ -315,12 +315,15 @@ TEST_F(RenderTest, CapturedFrameSurvivesAPngRoundTrip) {
   AddBox(world(), {0, 0, 5}, red.get());
   const engine::Image& img = Frame();
   const std::string path = ::testing::TempDir() + "render_capture.png";
-  std::string error;
-  ASSERT_TRUE(engine::WritePng(path, img, &error)) << error;
-  const engine::Image back = engine::ReadImageFile(path, &error);
-  ASSERT_EQ(back.width, img.width) << error;
-  EXPECT_EQ(back.rgba, img.rgba);
-  EXPECT_FALSE(engine::WritePng("/nonexistent-folder/x.png", img, &error));
+  const auto written = engine::WritePng(path, img);
+  ASSERT_TRUE(written) << written.error();
+  const auto back = engine::ReadImageFile(path);
+  ASSERT_TRUE(back) << back.error();
+  ASSERT_EQ(back->width, img.width);
+  EXPECT_EQ(back->rgba, img.rgba);
+  const auto unwritable = engine::WritePng("/nonexistent-folder/x.png", img);
+  ASSERT_FALSE(unwritable);
+  EXPECT_NE(unwritable.error().find("/nonexistent-folder/x.png"), std::string::npos) << unwritable.error();
 }
 
 TEST_F(RenderTest, WithoutACameraOnlyTheOverlayIsDrawn) {

@@ -74,9 +74,9 @@ TEST(Material, PropertiesFallBackToTheShadersDefaults) {
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    font_ = engine::Font::Load(engine::Font::DefaultPath(), &error);
-    ASSERT_TRUE(font_) << error;
+    auto font = engine::Font::Load(engine::Font::DefaultPath());
+    ASSERT_TRUE(font) << font.error();
+    font_ = std::move(font).value();
   }
   std::unique_ptr<engine::Font> font_;
 };

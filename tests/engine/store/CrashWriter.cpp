@@ -12,11 +12,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto opened = engine::SettingsStore::Open(argv[1]);
-  if (!opened.store) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 1;
   }
-  engine::SettingsStore& store = *opened.store;
+  engine::SettingsStore& store = *opened.value();
   // The label goes first, so on disk it is the counter's value or one ahead, never behind.
   for (int i = store.GetInt("counter") + 1; i < 1'000'000; ++i) {
     if (!store.SetString("label", fmt::format("step {}", i)) || !store.SetInt("counter", i)) return 1;

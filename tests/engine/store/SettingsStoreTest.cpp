@@ -82,10 +82,12 @@ class SettingsStoreTest : public ::testing::Test {
   fs::path File() const { return dir_ / SettingsStore::kFileName; }
 
   std::unique_ptr<SettingsStore> Open() {
-    OpenResult result = SettingsStore::Open(dir_);
-    EXPECT_TRUE(result.store) << result.error;
-    EXPECT_EQ(result.error, "");
-    return std::move(result.store);
+    auto result = SettingsStore::Open(dir_);
+    if (!result) {
+      ADD_FAILURE() << result.error();
+      return nullptr;
+    }
+    return std::move(result).value();
   }
 
   // The files the store moved aside (settings.db.corrupt-20250102T030405Z, maybe with -2 after
@@ -290,8 +292,9 @@ struct DamagedFile {
 // Writes a real settings file with enough rows to span many pages, then overwrites one page.
 void MakeDamagedPage(const fs::path& dir) {
   {
-    auto store = SettingsStore::Open(dir).store;
-    ASSERT_TRUE(store);
+    auto opened = SettingsStore::Open(dir);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& store = opened.value();
     for (int i = 0; i < 400; ++i) store->SetString(fmt::format("key {}", i), std::string(200, 'v'));
     store->SetInt("volume", 8);
   }
@@ -408,9 +411,9 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeCreatedIsAnErrorResult) {
   WriteBytes(plain, "not a folder");
   for (const fs::path& dir : {plain / "data", plain}) {
     SCOPED_TRACE(dir.string());
-    OpenResult result = SettingsStore::Open(dir);
-    EXPECT_FALSE(result.store);
-    EXPECT_NE(result.error.find(dir.string()), std::string::npos) << result.error;
+    auto result = SettingsStore::Open(dir);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find(dir.string()), std::string::npos) << result.error();
   }
   EXPECT_EQ(ReadBytes(plain), "not a folder");
 }

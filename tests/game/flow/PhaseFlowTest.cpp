@@ -31,8 +31,8 @@ struct Phases {
   Phases() {
     RegisterFrameworkTypes(types);
     RegisterFlowTypes(types);
-    engine::ContentErrors errors;
-    EXPECT_NE(engine::Content::LoadFiles(world.engine(), types, FlowFiles(), errors), nullptr) << errors.ToString();
+    const auto loaded = engine::Content::LoadFiles(world.engine(), types, FlowFiles());
+    EXPECT_TRUE(loaded) << loaded.error().ToString();
     world.engine().assets().EnableAll();
     flow = world.engine().assets().Find<StateMachineDescription>("GameFlow");
     for (const char* phase : {"Menu", "InGame", "Win", "Fail"})

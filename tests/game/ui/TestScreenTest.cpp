@@ -20,7 +20,6 @@
 #include "tests/support/GameContent.h"
 #include "tests/support/GameWorld.h"
 
-using engine::ContentErrors;
 using engine::ContentFile;
 using engine::SceneObject;
 using namespace engine::ui;
@@ -40,8 +39,8 @@ TEST(UiTestScreen, PanelLabelButtonAndListWorkFromContent) {
   engine::RegisterAnimTypes(types);
   engine::RegisterUiTypes(types);
   RegisterGameUiTypes(types);
-  ContentErrors errors;
-  ASSERT_NE(engine::Content::LoadFiles(w.engine(), types, ScreenFiles(), errors), nullptr) << errors.ToString();
+  const auto loaded = engine::Content::LoadFiles(w.engine(), types, ScreenFiles());
+  ASSERT_TRUE(loaded) << loaded.error().ToString();
   w.engine().Get<engine::SettingsStore>().SetInt("CurrentLevelID", 4);
   SceneObject* screen = w.engine().templates().Find("UiTestScreen")->Instantiate(w.engine());
   SceneObject* panelObject = screen->FindChild("Panel");
