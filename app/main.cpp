@@ -11,11 +11,11 @@
 #include "app/Autopilot.h"
 #include "app/KeyboardSteering.h"
 #include "app/Options.h"
+#include "app/RenderDemo.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/SdlInput.h"
-#include "engine/render/Demo.h"
 #include "engine/services/Haptics.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiOverlay.h"
@@ -158,7 +158,7 @@ int Run(AppOptions opt) {
   }
   engine.assets().EnableAll();
   if (opt.demo) {
-    engine.SetBuildList({{"Demo", engine::BuildRenderDemo}});
+    engine.SetBuildList({{"Demo", BuildRenderDemo}});
     engine.LoadScene(0);
   } else if (!opt.scene.empty()) {
     const int index = engine.FindScene(opt.scene);

@@ -1,4 +1,4 @@
-#include "engine/render/Demo.h"
+#include "app/RenderDemo.h"
 
 #include <cmath>
 #include <string>
@@ -13,8 +13,32 @@
 #include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
 
-namespace engine {
 namespace {
+
+using engine::BlobShadow;
+using engine::Camera;
+using engine::Color;
+using engine::Component;
+using engine::Connection;
+using engine::Engine;
+using engine::Light;
+using engine::Material;
+using engine::MeshRenderer;
+using engine::Overlay;
+using engine::ParticleSystem;
+using engine::PrimitiveType;
+using engine::Renderer;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Shader;
+using engine::SimulationSpace;
+using engine::TextAlign;
+using engine::TextLabel;
+using engine::TextStyle;
+using engine::TrailRenderer;
+using engine::Vector2;
+using engine::Vector3;
+namespace math = engine::math;
 
 constexpr float kWallZ = 20;
 
@@ -216,5 +240,3 @@ void BuildRenderDemo(Scene& scene) {
   cf->simulationSpace = SimulationSpace::World;
   cf->colorAtDeath = {1, 1, 1, 0};
 }
-
-}  // namespace engine
