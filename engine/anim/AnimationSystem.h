@@ -24,8 +24,6 @@ class AnimationSystem : public EngineSystem {
   void Remove(ClipPlayer& player) { players_.Remove(&player); }
   void Add(Animator& animator) { animators_.Add(&animator); }
   void Remove(Animator& animator) { animators_.Remove(&animator); }
-  size_t playerCount() const { return players_.count(); }
-  size_t animatorCount() const { return animators_.count(); }
 
  private:
   // Members in order of enabling; removal during a walk leaves a hole, closed after it.
@@ -36,13 +34,11 @@ class AnimationSystem : public EngineSystem {
       if (SlotOf(item) >= 0) return;
       SlotOf(item) = static_cast<int>(items_.size());
       items_.push_back(item);
-      ++count_;
     }
     void Remove(T* item) {
       if (SlotOf(item) < 0) return;
       items_[static_cast<size_t>(SlotOf(item))] = nullptr;
       SlotOf(item) = -1;
-      --count_;
       holes_ = true;
       if (walking_ == 0) Compact();
     }
@@ -54,7 +50,6 @@ class AnimationSystem : public EngineSystem {
       --walking_;
       if (walking_ == 0 && holes_) Compact();
     }
-    size_t count() const { return count_; }
 
    private:
     void Compact() {
@@ -68,7 +63,6 @@ class AnimationSystem : public EngineSystem {
       holes_ = false;
     }
     std::vector<T*> items_;
-    size_t count_ = 0;
     int walking_ = 0;
     bool holes_ = false;
   };

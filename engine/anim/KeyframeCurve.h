@@ -31,7 +31,6 @@ class KeyframeCurve {
 
   const std::vector<Keyframe>& keys() const { return keys_; }
   std::vector<Keyframe>& keys() { return keys_; }
-  bool empty() const { return keys_.empty(); }
   float endTime() const { return keys_.empty() ? 0.f : keys_.back().time; }
 
   // Catmull-Rom slopes for the keys whose flag in `automatic` is set: the slope through the

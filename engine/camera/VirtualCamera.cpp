@@ -165,7 +165,6 @@ void CameraBrain::OnEnable() { engine().Get<CameraSystem>().brains_.push_back(th
 void CameraBrain::OnDisable() { Remove(engine().Get<CameraSystem>().brains_, this); }
 
 void CameraBrain::Apply(const CameraState& s) {
-  output_ = s;
   hasOutput_ = true;
   transform().SetPositionAndRotation(s.FinalPosition(), s.rawOrientation);
   if (auto& apply = engine().Get<CameraSystem>().applyFieldOfView) apply(*this, s.fieldOfView);

@@ -42,7 +42,6 @@ class CameraExtension : public Component {
   void OnDestroy();
   // After each stage of the owning camera's pipeline, every time the camera updates.
   virtual void PostPipelineStageCallback(VirtualCamera& vcam, CameraStage stage, CameraState& state, float deltaTime);
-  VirtualCamera* virtualCamera() const { return vcam_.get(); }
 
  private:
   Ref<VirtualCamera> vcam_;
@@ -149,13 +148,11 @@ class CameraBrain : public Component {
  public:
   void OnEnable();
   void OnDisable();
-  const CameraState& output() const { return output_; }
   bool hasOutput() const { return hasOutput_; }
   void Apply(const CameraState& s);
 
 
  private:
-  CameraState output_;
   bool hasOutput_ = false;
 };
 

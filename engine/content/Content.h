@@ -65,7 +65,6 @@ class Content {
   static Result<std::vector<ContentFile>, ContentErrors> ReadFolder(const std::filesystem::path& dir);
 
   int startScene() const { return startScene_; }
-  const TypeRegistry& types() const { return types_; }
 
  private:
   friend class JsonTemplate;

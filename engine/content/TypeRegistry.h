@@ -180,7 +180,6 @@ class TypeRegistry {
   const TypeInfo* TypeOf(const Object& o) const;
   const EnumInfo* FindEnum(std::type_index cpp) const;
   std::vector<std::string> TypeNames(TypeInfo::Category category) const;
-  const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
   // Value types, made once per C++ type.
   template <typename T>

@@ -39,11 +39,8 @@ class WiredEventBase {
   // True when content chose listeners for this event (false for an event without them, whatever
   // code added at run time).
   bool hasPersistentListeners() const { return !persistent_.empty(); }
-  size_t persistentListenerCount() const { return persistent_.size(); }
-  const std::vector<PersistentListener>& persistentListeners() const { return persistent_; }
   // Adds a saved-style listener from code (the loader uses this too).
   void AddPersistentListener(PersistentListener l) { persistent_.push_back(std::move(l)); }
-  ArgKind argKind() const { return arg_; }
 
   // Reads the listener list from a file (the registry calls these).
   bool Decode(const nlohmann::json& j, DecodeContext& ctx);
@@ -71,17 +68,6 @@ class WiredEventWith : public WiredEventBase {
     for (auto& s : runtime_)
       if (s.id == id) s.fn = nullptr, holes_ = true;
     Compact();
-  }
-  // Run-time listeners only: saved ones belong to content.
-  void RemoveAllListeners() {
-    for (auto& s : runtime_) s.fn = nullptr;
-    holes_ = true;
-    Compact();
-  }
-  size_t runtimeListenerCount() const {
-    size_t n = 0;
-    for (auto& s : runtime_) n += s.fn != nullptr;
-    return n;
   }
 
  protected:

@@ -85,7 +85,6 @@ class Component : public Object {
 
   const ComponentHooks& hooks() const { return *hooks_; }
   bool created() const { return created_; }
-  bool started() const { return started_; }
 
  private:
   friend class SceneObject;

@@ -17,7 +17,6 @@ class DataAsset : public Object {
   using Object::Object;
   // Runs once, after every asset of the load is in place and before the first scene loads.
   virtual void OnEnable() {}
-  bool assetEnabled() const { return enabled_; }
   Engine* engine() const { return engine_; }
 
  private:

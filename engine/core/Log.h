@@ -42,11 +42,9 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<LogEntry>& Entries() const { return entries_; }
   // Texts of one level, in order.
   std::vector<std::string> Texts(LogLevel level) const;
   std::vector<std::string> Errors() const { return Texts(LogLevel::Error); }
-  std::vector<std::string> Infos() const { return Texts(LogLevel::Info); }
   bool Contains(std::string_view fragment) const;
   size_t Count(std::string_view exact) const;
   void Clear() { entries_.clear(); }

@@ -37,9 +37,6 @@ Vector3 ToEuler(const Quaternion& q);
 // A rotation whose forward (+z) looks along `forward`, with `up` as the up hint.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up);
 inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
-float Clamp(float v, float lo, float hi);
-float Clamp01(float v);
-float MoveTowards(float current, float target, float maxDelta);
 }  // namespace math
 
 }  // namespace engine

@@ -87,8 +87,4 @@ class Ref {
   T* ptr_ = nullptr;
 };
 
-// The engine's "is this object still alive" test for raw pointers obtained from a Ref.
-template <typename T>
-bool Alive(const Ref<T>& r) { return static_cast<bool>(r); }
-
 }  // namespace engine

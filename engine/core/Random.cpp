@@ -12,7 +12,6 @@ std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); 
 }  // namespace
 
 void Random::Seed(std::uint64_t seed) {
-  seed_ = seed;
   std::uint64_t x = seed;
   for (auto& s : s_) s = SplitMix(x);
 }

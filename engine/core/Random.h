@@ -9,7 +9,6 @@ class Random {
  public:
   explicit Random(std::uint64_t seed = 0x7472686f6e67ULL) { Seed(seed); }
   void Seed(std::uint64_t seed);
-  std::uint64_t seed() const { return seed_; }
 
   std::uint64_t NextU64();
   // [0, 1]
@@ -20,7 +19,6 @@ class Random {
   int Range(int min, int maxExclusive);
 
  private:
-  std::uint64_t seed_ = 0;
   std::uint64_t s_[4] = {};
 };
 

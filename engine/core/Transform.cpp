@@ -75,7 +75,6 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorld() * Vector4(p, 1.f)); }
-Vector3 Transform::InverseTransformPoint(const Vector3& p) const { return Vector3(worldToLocal() * Vector4(p, 1.f)); }
 Vector3 Transform::TransformDirection(const Vector3& d) const { return rotation() * d; }
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 
@@ -89,14 +88,6 @@ Transform* Transform::parent() const { return owner_.parent_ ? &owner_.parent_->
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   owner_.SetParentInternal(parent ? &parent->owner_ : nullptr, worldPositionStays);
-}
-
-size_t Transform::childCount() const { return owner_.children_.size(); }
-Transform& Transform::GetChild(size_t index) const { return owner_.children_.at(index)->transform_; }
-
-Transform* Transform::Find(std::string_view path) const {
-  SceneObject* o = owner_.FindChild(path);
-  return o ? &o->transform() : nullptr;
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {

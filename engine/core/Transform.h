@@ -3,7 +3,6 @@
 // placement computed on demand and cached. Any change marks the subtree dirty and bumps each
 // node's change count, which the physics module reads to push code-moved transforms into bodies.
 #include <cstdint>
-#include <string_view>
 
 #include "engine/core/Math.h"
 
@@ -35,7 +34,6 @@ class Transform {
   Vector3 lossyScale() const;
   void SetPosition(const Vector3& p);
   void SetRotation(const Quaternion& q);
-  Vector3 eulerAngles() const { return math::ToEuler(rotation()); }
   void SetEulerAngles(const Vector3& degrees) { SetRotation(math::FromEuler(degrees)); }
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
@@ -46,7 +44,6 @@ class Transform {
   const Matrix4& localToWorld() const;
   Matrix4 worldToLocal() const;
   Vector3 TransformPoint(const Vector3& p) const;
-  Vector3 InverseTransformPoint(const Vector3& p) const;
   Vector3 TransformDirection(const Vector3& d) const;
   Vector3 InverseTransformDirection(const Vector3& d) const;
 
@@ -58,10 +55,6 @@ class Transform {
   Transform* parent() const;
   // Re-parents; keeps the world placement when worldPositionStays, else keeps the local one.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  size_t childCount() const;
-  Transform& GetChild(size_t index) const;
-  // Finds a descendant by a "a/b/c" path of names.
-  Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;
 
   std::uint32_t changeCount() const { return changeCount_; }

@@ -41,7 +41,6 @@ bool Input::Has(const InputSnapshot& s, std::string_view name) {
 }
 bool Input::GetButton(std::string_view name) const { return Has(now_, name); }
 bool Input::GetButtonDown(std::string_view name) const { return Has(now_, name) && !Has(before_, name); }
-bool Input::GetButtonUp(std::string_view name) const { return !Has(now_, name) && Has(before_, name); }
 
 void ScriptedInput::HoldButton(std::string name, bool held) {
   auto& b = state_.buttonsHeld;

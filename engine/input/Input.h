@@ -46,7 +46,6 @@ class Input {
   Input();
   ~Input();
   void SetSource(std::unique_ptr<InputSource> source);
-  InputSource* source() const { return source_.get(); }
 
   // Called by the engine at the start of a frame.
   void Poll();
@@ -61,7 +60,6 @@ class Input {
 
   bool GetButton(std::string_view name) const;
   bool GetButtonDown(std::string_view name) const;
-  bool GetButtonUp(std::string_view name) const;
 
   int screenWidth() const { return now_.screenWidth; }
   int screenHeight() const { return now_.screenHeight; }
@@ -91,7 +89,6 @@ class ScriptedInput : public InputSource {
   void HoldButton(std::string name, bool held);
   void Scroll(float delta) { pendingScroll_ += delta; }
   void SetScreenSize(int width, int height) { state_.screenWidth = width, state_.screenHeight = height; }
-  void RequestQuit() { state_.quit = true; }
   void Poll(InputSnapshot& state) override;
 
  private:

@@ -25,8 +25,6 @@ void Collider::OnDisable() {
   if (world_ && actor_) world_->Detach(*this);
 }
 
-int Collider::layer() const { return gameObject().layer(); }
-
 Rigidbody* Collider::attachedRigidbody() const { return actor_ ? actor_->body : nullptr; }
 
 void Collider::SetCenter(const Vector3& c) {

@@ -40,13 +40,11 @@ class Collider : public Component {
  public:
   ~Collider() override;
 
-  ColliderShape shape() const { return kind_; }
   // Offset of the shape from the object's origin, in local units.
   const Vector3& center() const { return center_; }
   void SetCenter(const Vector3& c);
   bool isTrigger() const { return isTrigger_; }
   void SetIsTrigger(bool on);
-  int layer() const;
   // The enabled body this collider is part of, or null for a static (or code-moved) collider.
   Rigidbody* attachedRigidbody() const;
 

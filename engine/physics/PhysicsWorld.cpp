@@ -331,9 +331,6 @@ PhysicsWorld::~PhysicsWorld() {
   impl_->actors.clear();
 }
 
-const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
-Vector3 PhysicsWorld::gravity() const { return impl_->settings.gravity; }
-
 void PhysicsWorld::SetGravity(const Vector3& g) {
   impl_->settings.gravity = g;
   impl_->world->setGravity(ToBt(g));

@@ -59,8 +59,6 @@ class PhysicsWorld : public EngineSystem {
   ~PhysicsWorld() override;
 
 
-  const PhysicsSettings& settings() const;
-  Vector3 gravity() const;
   void SetGravity(const Vector3& g);
 
   // Layer matrix: all layers touch each other until told otherwise. Symmetric.

@@ -173,10 +173,6 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   m.activate(true);
 }
 
-bool Rigidbody::IsSleeping() const {
-  return actor_ && actor_->motion == Motion::Dynamic && !actor_->main->isActive();
-}
-
 void Rigidbody::WakeUp() {
   if (actor_) actor_->main->activate(true);
 }

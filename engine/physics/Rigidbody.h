@@ -88,8 +88,7 @@ class Rigidbody : public Component {
   void AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
 
-  // A dynamic body at rest may sleep (no simulation until touched, pushed or moved).
-  bool IsSleeping() const;
+  // A dynamic body at rest may sleep (no simulation until touched, pushed or moved); this wakes it.
   void WakeUp();
 
   // Lifecycle (called by the engine).

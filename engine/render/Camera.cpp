@@ -36,19 +36,6 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world, int screenWidth, int sc
           (clip.y / w * 0.5f + 0.5f) * static_cast<float>(screenHeight), view.z};
 }
 
-void Camera::ScreenPointToRay(const Vector2& pixel, int screenWidth, int screenHeight, Vector3& origin,
-                              Vector3& direction) const {
-  const float aspect = static_cast<float>(screenWidth) / static_cast<float>(std::max(screenHeight, 1));
-  const Matrix4 inv = glm::inverse(ProjectionMatrix(aspect) * ViewMatrix());
-  const Vector2 ndc{pixel.x / static_cast<float>(std::max(screenWidth, 1)) * 2 - 1,
-                    pixel.y / static_cast<float>(std::max(screenHeight, 1)) * 2 - 1};
-  Vector4 nearP = inv * Vector4(ndc, -1, 1), farP = inv * Vector4(ndc, 1, 1);
-  nearP /= nearP.w;
-  farP /= farP.w;
-  origin = Vector3(nearP);
-  direction = glm::normalize(Vector3(farP) - Vector3(nearP));
-}
-
 void Camera::OnEnable() {
   auto& list = engine().Get<RenderWorld>().cameras;
   if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);

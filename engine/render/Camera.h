@@ -23,9 +23,6 @@ class Camera : public Component {
   Matrix4 ProjectionMatrix(float aspect) const;
   // Pixels with the origin at the bottom-left; z is the distance in front of the camera.
   Vector3 WorldToScreenPoint(const Vector3& world, int screenWidth, int screenHeight) const;
-  // A ray from the camera through a pixel (origin bottom-left): origin and unit direction.
-  void ScreenPointToRay(const Vector2& pixel, int screenWidth, int screenHeight, Vector3& origin,
-                        Vector3& direction) const;
 
   void OnEnable();
   void OnDisable();

@@ -42,7 +42,6 @@ class Material : public DataAsset {
   explicit Material(const Shader* shader, std::string name = {});
 
   const Shader* shader() const { return shader_.get(); }
-  void SetShader(const Shader* shader) { shader_.Reset(shader); }
 
   // Transparent materials are drawn after the opaque ones, back to front, blended, without
   // writing depth.

@@ -77,10 +77,6 @@ void Overlay::DrawImage(const Texture& texture, const Rect& r, const Color& tint
   Quad(r, uv, packed, packed, {0, 0, 0, 0}, Source::Image, &texture);
 }
 
-Vector2 Overlay::MeasureText(std::string_view text, float size, float maxWidth) const {
-  return font_ ? font_->Measure(text, size, maxWidth) : Vector2{0, 0};
-}
-
 Vector2 Overlay::DrawText(std::string_view text, const Rect& box, const TextStyle& style) {
   if (!font_ || text.empty() || style.size <= 0) return {0, 0};
   glyphs_.clear();

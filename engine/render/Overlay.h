@@ -20,7 +20,6 @@ class Texture;
 
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;  // bottom-left corner and size
-  bool Contains(const Vector2& p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
 };
 
 enum class VerticalAlign { Top, Middle, Bottom };
@@ -71,7 +70,6 @@ class Overlay {
   // Text placed in a box by the style's alignment (and wrapped to its width when asked).
   // Returns the size of the laid-out text.
   Vector2 DrawText(std::string_view text, const Rect& box, const TextStyle& style);
-  Vector2 MeasureText(std::string_view text, float size, float maxWidth = 0) const;
 
   // Clips what follows to a rectangle (within any enclosing clip) until the matching PopClip.
   void PushClip(const Rect& r);

@@ -4,7 +4,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Lighting.h"
-#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -26,11 +25,5 @@ Camera* RenderWorld::mainCamera() const {
 }
 
 Light* RenderWorld::mainLight() const { return lights.size() ? lights.items().front() : nullptr; }
-
-int RenderWorld::particleCount() const {
-  int n = 0;
-  for (const ParticleSystem* p : particleSystems.items()) n += p->particleCount();
-  return n;
-}
 
 }  // namespace engine

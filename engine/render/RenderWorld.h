@@ -74,9 +74,6 @@ class RenderWorld {
   Material& defaultParticleMaterial() { return *particleMaterial_; }
   Material& defaultTrailMaterial() { return *trailMaterial_; }
 
-  // Live particles of every system; the renderer reports it with its frame statistics.
-  int particleCount() const;
-
   // 2D drawing over the finished frame (the interface kit's canvases, screen furniture). Each
   // frame, after the camera's image and its image hooks, the renderer starts an Overlay the size
   // of the window (pixels, origin bottom-left) and calls every drawer in the order connected;

@@ -161,14 +161,12 @@ Connection Renderer::AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
   return world_.AddOverlayDrawer(std::move(drawer));
 }
 
-Connection Renderer::AddDebugDrawer(std::function<void()> drawer) { return debugDrawers_.Connect(std::move(drawer)); }
 
 void Renderer::SetResolutionScale(float w, float h) {
   widthScale_ = std::clamp(w, 0.1f, 1.f);
   heightScale_ = std::clamp(h, 0.1f, 1.f);
 }
 
-bool Renderer::gpuTimerAvailable() const { return device_->timerQueries; }
 
 // ---------------------------------------------------------------------------------------------
 // Programs, meshes, textures
@@ -514,12 +512,6 @@ void Renderer::OnRender() {
   overlay_.Begin(width, height);
   world_.overlayDrawers.Emit(overlay_);
   DrawOverlay();
-  if (debugDrawers_.size()) {
-    debugDrawers_.Emit();
-    d.stateKnown = false;
-    d.boundProgram = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
 
   if (const int leaked = pool_.EndFrame())
     Log::ErrorF("{} temporary render target(s) were not released this frame; the renderer took them back.", leaked);

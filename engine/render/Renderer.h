@@ -5,7 +5,7 @@
 //   1. the scene into the camera's image: opaque meshes instanced by (mesh, material), blob
 //      shadows, transparent meshes back to front, world text labels, particles, trails;
 //   2. the camera's image hooks (post-processing), each filling the next one's source;
-//   3. overlay drawers (the interface kit's canvases), then debug drawers (the debug panel);
+//   3. overlay drawers (the interface kit's canvases);
 //   4. the frame is shown, and kept as an image when a capture was asked for.
 //
 // Headless runs install no renderer; everything it reads lives in RenderWorld and works without
@@ -57,8 +57,6 @@ class Renderer final : public EngineSystem, public Graphics {
   // the size of the window. The connection removes the drawer when it ends. The same list as
   // RenderWorld::AddOverlayDrawer, which modules use so that they need no renderer.
   [[nodiscard]] Connection AddOverlayDrawer(std::function<void(Overlay&)> drawer);
-  // Run last, with the window's framebuffer bound, for code that draws with its own GL calls.
-  [[nodiscard]] Connection AddDebugDrawer(std::function<void()> drawer);
 
   // Graphics, for image hooks.
   RenderTexture* GetTemporary(int width, int height) override;
@@ -70,8 +68,6 @@ class Renderer final : public EngineSystem, public Graphics {
   // Dynamic resolution: the camera's image is this fraction of the window in each direction
   // (clamped to 0.1 .. 1), stretched to the window at the end.
   void SetResolutionScale(float widthScale, float heightScale);
-  float widthScale() const { return widthScale_; }
-  float heightScale() const { return heightScale_; }
 
   // Keeps the next frame's final image (before it is shown); read it after that frame.
   void CaptureNextFrame() { captureRequested_ = true; }
@@ -79,9 +75,6 @@ class Renderer final : public EngineSystem, public Graphics {
   const Image& capturedFrame() const { return capture_; }
 
   const FrameStats& stats() const { return stats_; }
-  bool gpuTimerAvailable() const;
-  Font* font() const { return font_.get(); }
-  Window& window() const { return window_; }
 
  private:
   struct Device;
@@ -105,7 +98,6 @@ class Renderer final : public EngineSystem, public Graphics {
   RenderTargetPool pool_;
   RenderTexture screen_{0, 0};
   Overlay overlay_;
-  Signal<> debugDrawers_;
   FrameStats stats_;
   float widthScale_ = 1, heightScale_ = 1;
   bool captureRequested_ = false;

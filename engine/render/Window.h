@@ -27,7 +27,6 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   SDL_Window* sdl() const { return window_; }
-  void* glContext() const { return context_; }
   // The size of the drawing surface in pixels (larger than the window's on high-density screens).
   void DrawableSize(int& width, int& height) const;
   // Shows the frame just drawn.

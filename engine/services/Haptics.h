@@ -17,7 +17,6 @@ class Haptics {
     ++pulses_;
     Pulse();
   }
-  bool enabled() const { return enabled_; }
   void SetEnabled(bool on) { enabled_ = on; }
   // Pulses actually sent (not counting those swallowed by the switch).
   std::uint64_t pulses() const { return pulses_; }

@@ -39,7 +39,6 @@ class ObjectCounts {
     --size_;
   }
   bool Has(const SceneObject* o) const { return !slots_.empty() && slots_[Find(o)].key == o; }
-  bool empty() const { return size_ == 0; }
 
  private:
   struct Slot {

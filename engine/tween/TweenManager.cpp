@@ -260,10 +260,6 @@ bool Tween::IsActive() const {
   return !(h->flags & TweenManager::kHasTarget) || manager_->cold(index_).target;
 }
 
-bool Tween::IsPlaying() const {
-  auto* h = TweenManager::Slot(*this);
-  return h && h->state == TweenManager::State::Playing && IsActive();
-}
 
 Tween Tween::SetEase(Ease ease) { return SetEase(ease, DefaultEaseParameter(ease), kDefaultElasticPeriod); }
 
@@ -318,10 +314,6 @@ Tween Tween::SetUnscaledTime(bool unscaled) {
   return *this;
 }
 
-Tween Tween::SetTarget(Object* target) {
-  if (TweenManager::Slot(*this)) manager_->Bind(index_, target);
-  return *this;
-}
 
 Tween Tween::SetFrom(const float* values, int components) {
   auto* h = TweenManager::Slot(*this);
@@ -419,10 +411,6 @@ bool TweenManager::AnyBoundIn(const SceneObject& root) const {
   for (auto& child : root.children())
     if (AnyBoundIn(*child)) return true;
   return false;
-}
-
-int TweenManager::KillAll(bool complete) {
-  return KillMatching([](const Hot&, const Cold&) { return true; }, complete);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -106,9 +106,6 @@ class Tween {
 
   // Waiting for its start delay or playing (and its target, if any, not deleted).
   bool IsActive() const;
-  // Past its start delay.
-  bool IsPlaying() const;
-  explicit operator bool() const { return IsActive(); }
 
   // Settings; each may be changed while the tween runs.
   Tween SetEase(Ease ease);
@@ -122,8 +119,6 @@ class Tween {
   // Reads the duration as a speed (units per second) when the tween starts playing.
   Tween SetSpeedBased(bool speedBased = true);
   Tween SetUnscaledTime(bool unscaled = true);
-  // Binds the tween to an object (nullptr unbinds): it stops with it and KillTarget reaches it.
-  Tween SetTarget(Object* target);
   // A fixed start value instead of the getter's.
   template <TweenValue T>
   Tween From(const T& value) {
@@ -206,14 +201,12 @@ class TweenManager : public EngineSystem {
   int KillTarget(const Object& target, bool complete = false);
   // Tweens bound to `root`, to any of its descendants, or to a component of theirs.
   int KillTree(const SceneObject& root);
-  int KillAll(bool complete = false);
 
   // --- state ---
   int activeCount() const { return live_; }
   int slotCount() const { return slotCount_; }
   // Makes room for `tweens` live tweens, so that starting that many allocates nothing.
   void Reserve(int tweens);
-  Engine& engine() const { return engine_; }
 
   // The frame's tween phase.
   void OnTweens() override;

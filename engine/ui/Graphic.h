@@ -23,7 +23,6 @@ class Graphic : public UiComponent {
   bool raycastTarget = true;     // catches touches
 
   GraphicKind graphicKind() const { return graphicKind_; }
-  RectTransform& rectTransform() const { return RequireRect(gameObject()); }
 
   void SetColor(const Color& c) { color = c; }
   void SetRaycastTarget(bool on) { raycastTarget = on; }

@@ -62,7 +62,6 @@ class RectTransform : public UiComponent {
   // A screen point (pixels) in local units relative to the pivot, and back.
   Vector2 ScreenToLocal(Vector2 screenPoint) const { return layout().ToLocal(screenPoint); }
   Vector2 LocalToScreen(Vector2 local) const { return layout().ToScreen(local); }
-  bool ContainsScreenPoint(Vector2 p) const { return layout().screen.Contains(p); }
 
   // The layout under a parent rectangle whose layout is known (the interface walk passes it down).
   const RectLayout& LayoutUnder(const RectTransform& parent, const RectLayout& parentLayout) const;

@@ -34,7 +34,6 @@ class ScrollRect : public Component,
   float scrollSensitivity = 60;     // reference units per wheel step
 
   const Vector2& velocity() const { return velocity_; }  // content units per second
-  void SetVelocity(const Vector2& v) { velocity_ = v; }
   void StopMovement() { velocity_ = {0, 0}; }
   bool dragging() const { return dragging_; }
 

@@ -44,15 +44,12 @@ class UiSystem : public EngineSystem {
   explicit UiSystem(Engine& engine);
   ~UiSystem() override;
 
-  Engine& engine() const { return engine_; }
 
   // --- tuning ---
   float dragThreshold = 10;   // reference units of the pressed element's canvas
   float doubleTapTime = 0.3f;  // unscaled seconds between presses that count as one click series
 
   // --- sprites and text ---
-  SpriteSet& sprites() { return sprites_; }
-  const SpriteSet& sprites() const { return sprites_; }
   void SetTextMeasure(TextMeasure measure, float lineHeight = 1.2f);
   const TextMeasure& textMeasure() const { return measure_; }
   float lineHeight() const { return lineHeight_; }  // line height per unit of font size
@@ -71,7 +68,6 @@ class UiSystem : public EngineSystem {
 
   // --- pointer ---
   const PointerEventData& pointer() const { return data_; }
-  bool pressActive() const { return pressActive_; }
 
   void OnFrameStart() override;
 
