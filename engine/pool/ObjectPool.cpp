@@ -137,8 +137,9 @@ int ObjectPool::TakeParked() {
 
 int ObjectPool::TakeOldest() {
   PurgeDestroyed();
-  if (oldest_ < 0) return -1;
-  const int index = oldest_;
+  int index = oldest_;
+  while (index >= 0 && records_[static_cast<size_t>(index)].held) index = records_[static_cast<size_t>(index)].next;
+  if (index < 0) return -1;
   DespawnRecord(index);
   // Park it and take it straight back (its despawn callbacks may have spawned from this pool).
   auto it = std::find(parked_.rbegin(), parked_.rend(), index);
@@ -186,6 +187,15 @@ bool ObjectPool::Despawn(SceneObject& clone) {
   return true;
 }
 
+bool ObjectPool::Hold(SceneObject& clone, bool held) {
+  auto it = byObject_.find(&clone);
+  if (it == byObject_.end()) return false;
+  Record& r = records_[static_cast<size_t>(it->second)];
+  if (r.object.get() != &clone || !r.out) return false;
+  r.held = held;
+  return true;
+}
+
 void ObjectPool::DespawnAll() {
   PurgeDestroyed(/*wholeList=*/true);
   while (oldest_ >= 0) DespawnRecord(oldest_);
@@ -196,6 +206,7 @@ void ObjectPool::DespawnRecord(int index) {
   SceneObject* o = r.object.get();
   Unlink(index);
   r.out = false;
+  r.held = false;
   --spawned_;
   parked_.push_back(index);
   ForEachPoolable(*o, &IPoolable::OnDespawn);

@@ -8,6 +8,8 @@
 //                       first time), then calls OnSpawn. Returns nullptr when exhausted.
 //   Despawn(clone)      calls OnDespawn, stops the tweens bound to the clone's tree, deactivates
 //                       it (OnDisable) and parks it under the pool's object.
+//   Hold(clone, true)   keeps a clone that is out from being taken back by reuseOldest (a shot
+//                       that must arrive); despawning it ends the hold.
 //
 // OnSpawn and OnDespawn reach every component of the clone and of its descendants (active or not)
 // that implements IPoolable, parents before children, in component order. Preloading at the
@@ -40,6 +42,9 @@ class IPoolable {
 
 class ObjectPool : public Component {
  public:
+  // The most clones content may ask a pool to hold or preload.
+  static constexpr int kMaxClones = 100000;
+
   ObjectPool() = default;
   ObjectPool(Template* objectTemplate, int preload, int capacity, bool reuseOldest = false)
       : objectTemplate(objectTemplate), preload(preload), capacity(capacity), reuseOldest(reuseOldest) {}
@@ -55,6 +60,8 @@ class ObjectPool : public Component {
   SceneObject* Spawn(const Vector3& position, const Quaternion& rotation, SceneObject* parent = nullptr);
   // False when `clone` is not out of this pool (parked already, or not one of its clones).
   bool Despawn(SceneObject& clone);
+  // A held clone is skipped when reuseOldest takes one back; false when `clone` is not out.
+  bool Hold(SceneObject& clone, bool held);
   void DespawnAll();
   // Makes clones until `preload` exist (done at creation; also on the first spawn if that comes
   // first).
@@ -75,6 +82,7 @@ class ObjectPool : public Component {
     Vector3 localScale{1};
     int prev = -1, next = -1;  // in the spawn-order list while out
     bool out = false;
+    bool held = false;  // not to be taken back while out
   };
 
   bool CheckSettings();

@@ -31,13 +31,36 @@ void Bullet::OnFixedUpdate() {
     if (engine::Rigidbody* rb = _rb.get()) rb->SetVelocity(transform().forward() * speed);
 }
 
+namespace {
+// The distance from p to the segment from a to b.
+float DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
+  const Vector3 ab = b - a;
+  const float length2 = glm::dot(ab, ab);
+  const float t = length2 > 0 ? glm::clamp(glm::dot(p - a, ab) / length2, 0.f, 1.f) : 0.f;
+  return glm::distance(p, a + ab * t);
+}
+}  // namespace
+
+// The aimed hit. The whole way flown since the last frame is tested, so a fast bullet cannot
+// jump past the 2-unit window in one frame.
 void Bullet::OnUpdate() {
   CrowdAgent* target = _target.get();
-  if (!target) return;
-  if (glm::distance(transform().position(), target->transform().position()) > 2.0f) return;
+  if (!target) {
+    if (_held) HoldInPool(false);  // its target was removed: nothing left to arrive at
+    return;
+  }
+  const Vector3 from = _lastPosition, to = transform().position();
+  _lastPosition = to;
+  if (DistanceToSegment(target->transform().position(), from, to) > 2.0f) return;
   _target.Reset();
+  HoldInPool(false);
   Collide();
   target->Die();
+}
+
+void Bullet::HoldInPool(bool held) {
+  _held = held;
+  if (engine::ObjectPool* pool = PoolOf(poolRef)) pool->Hold(gameObject(), held);
 }
 
 void Bullet::OnCollisionEnter(const engine::Collision& collision) {
@@ -111,7 +134,11 @@ void Bullet::TriggerCanMultiply(float delay) {
 }
 
 CrowdAgent* Bullet::Target() const { return _target.get(); }
-void Bullet::SetTarget(CrowdAgent* target) { _target.Reset(target); }
+void Bullet::SetTarget(CrowdAgent* target) {
+  _target.Reset(target);
+  _lastPosition = transform().position();
+  HoldInPool(target != nullptr);
+}
 
 void Bullet::DisableCollider() {
   if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
@@ -131,11 +158,14 @@ void Bullet::OnSpawn() {
   if (engine::Collider* c = _collider.get()) c->SetEnabled(true);
   gameObject().SetActive(true);
   _target.Reset();
+  _held = false;
 }
 
 void Bullet::OnDespawn() {
   if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
   gameObject().SetActive(false);
   _canMultiply = false;
+  _target.Reset();  // a parked bullet hunts nobody (the pool ends its hold)
+  _held = false;
 }
 

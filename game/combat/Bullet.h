@@ -53,6 +53,8 @@ class Bullet : public engine::Component, public engine::IPoolable {
   void Collide();
   void DestroyAndFX();
   void Bounce();
+  // An aimed bullet in flight is held by its pool: handing it out again would spare its target.
+  void HoldInPool(bool held);
 
   engine::Ref<engine::Rigidbody> _rb;
   engine::Ref<engine::Collider> _collider;
@@ -61,4 +63,6 @@ class Bullet : public engine::Component, public engine::IPoolable {
   engine::Vector3 _initialScale{0, 0, 0};
   bool _active = true;
   engine::Ref<CrowdAgent> _target;
+  engine::Vector3 _lastPosition{0, 0, 0};  // where the aimed test left off: it covers the whole path
+  bool _held = false;
 };

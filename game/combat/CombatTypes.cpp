@@ -14,6 +14,42 @@
 #include "game/combat/References.h"
 #include "game/framework/ScriptableEvent.h"
 
+#include <fmt/format.h>
+
+// ---------------------------------------------------------------------------------------------
+// Content rules: a duel that could never end.
+
+namespace {
+
+std::string NameOf(const engine::Object* o) { return o ? "\"" + o->name() + "\"" : std::string("none"); }
+
+void CheckLevel(Level& level, engine::DecodeContext& ctx) {
+  if (!level.playerCrowd || !level.enemyCrowd)
+    ctx.Error("a level needs both playerCrowd and enemyCrowd: its duel has two sides");
+  else if (level.playerCrowd == level.enemyCrowd)
+    ctx.Error(fmt::format("playerCrowd and enemyCrowd are both {}: the duel needs two crowds", NameOf(level.playerCrowd)));
+}
+
+// A member that reports its death to another crowd never leaves this one's list, so this crowd
+// could never lose.
+void CheckEnemyCrowd(EnemyCrowd& crowd, engine::DecodeContext& ctx) {
+  auto at = ctx.Push("spawnedAgents");
+  if (crowd.spawnedAgents.empty()) {
+    ctx.Error("an enemy crowd needs members: with none, the duel could never be won");
+    return;
+  }
+  for (size_t i = 0; i < crowd.spawnedAgents.size(); ++i) {
+    const CrowdAgent* member = crowd.spawnedAgents[i].get();
+    if (!member || member->crowdRef == crowd.crowdRef) continue;
+    auto item = ctx.Push(i);
+    ctx.Error(fmt::format("the member \"{}\" has crowdRef {}, not this crowd's {}: its death would not count for "
+                          "this crowd, which could then never lose",
+                          member->gameObject().name(), NameOf(member->crowdRef), NameOf(crowd.crowdRef)));
+  }
+}
+
+}  // namespace
+
 void RegisterCombatTypes(engine::TypeRegistry& r) {
   // References
   r.Asset<CrowdReference>("CrowdReference").Field("crowd", &CrowdReference::crowd);
@@ -103,11 +139,12 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("enemyCrowd", &Level::enemyCrowd)
       .Field("confettis", &Level::confettis)
       .Method("OnEndPhaseEnter", &Level::OnEndPhaseEnter)
-      .Method("OnWinEnter", &Level::OnWinEnter);
+      .Method("OnWinEnter", &Level::OnWinEnter)
+      .Validate(CheckLevel);
 
   // EndPhaseTrigger
   r.Component<EndPhaseTrigger>("EndPhaseTrigger").Field("OnTrigger", &EndPhaseTrigger::OnTrigger);
-  r.Component<EnemyCrowd, Crowd>("EnemyCrowd");
+  r.Component<EnemyCrowd, Crowd>("EnemyCrowd").Validate(CheckEnemyCrowd);
   r.Component<Obstacle>("Obstacle");
   r.Component<EnemyAgent>("EnemyAgent");
 }

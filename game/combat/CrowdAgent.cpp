@@ -67,17 +67,31 @@ void CrowdAgent::Shoot(CrowdAgent* target) {
     if (auto* bullet = clone->GetComponent<Bullet>()) {
       bullet->SetTarget(target);
       bullet->DisableCollider();
+      _aimedShot.Reset(bullet);
+      _aimedShotFired = true;
     }
   }
 }
 
+bool CrowdAgent::AimedShotLost() const {
+  const CrowdAgent* target = _targetAgent.get();
+  if (!target) return false;
+  if (!_aimedShotFired) return true;  // the pool had no bullet: this member has not fired yet
+  if (target->dead()) return false;   // hit, or killed by another shot first
+  const Bullet* shot = _aimedShot.get();
+  return !shot || shot->Target() != target;
+}
+
 void CrowdAgent::ShootTarget(CrowdAgent* targetedAgent) {
   _targetAgent.Reset(targetedAgent);
+  _aimedShot.Reset();
+  _aimedShotFired = false;
   if (targetedAgent) transform().LookAt(targetedAgent->transform().position(), engine::math::Up);
   Shoot(targetedAgent);
 }
 
 void CrowdAgent::Die() {
+  _dead = true;
   engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   if (engine::ParticleSystem* fx = splashFX.get()) fx->Play();

@@ -15,6 +15,7 @@ class TypeRegistry;
 struct Collision;
 }  // namespace engine
 
+class Bullet;
 class CrowdReference;
 class PoolRef;
 
@@ -32,6 +33,10 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
 
   CrowdAgent* TargetAgent() const { return _targetAgent.get(); }
   bool shooting() const { return _shoot; }
+  bool dead() const { return _dead; }
+  // True when this member aimed but its shot cannot arrive: the pool had no bullet to give, or
+  // the bullet is gone while its target still lives. The duel lets it aim again.
+  bool AimedShotLost() const;
 
   void OnInGameEnter();
   void OnInGameExit();
@@ -58,4 +63,7 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
   engine::Ref<engine::Collider> _collider;
   engine::Ref<engine::ImpulseSource> _impulseSource;
   engine::Ref<CrowdAgent> _targetAgent;
+  engine::Ref<Bullet> _aimedShot;
+  bool _aimedShotFired = false;
+  bool _dead = false;
 };

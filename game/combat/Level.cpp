@@ -34,15 +34,17 @@ void Level::OnUpdate() {
   TakeLists();
   if (!_playerAgents || !_enemyAgents) return;
   // Index loops over the live lists: an aimed shot never changes them in this frame (bullets
-  // kill on a later frame's distance test), but a member joining by a gate may.
+  // kill on a later frame's distance test), but a member joining by a gate may. A member whose
+  // shot was lost (no bullet to give) aims again, or the duel could never end.
+  auto wantsTarget = [](const CrowdAgent& a) { return !a.TargetAgent() || a.AimedShotLost(); };
   for (size_t i = 0; i < _playerAgents->size(); ++i) {
     CrowdAgent* a = (*_playerAgents)[i].get();
-    if (a && !a->TargetAgent() && !_enemyAgents->empty())
+    if (a && wantsTarget(*a) && !_enemyAgents->empty())
       if (CrowdAgent* target = (*_enemyAgents)[i % _enemyAgents->size()].get()) a->ShootTarget(target);
   }
   for (size_t j = 0; j < _enemyAgents->size(); ++j) {
     CrowdAgent* a = (*_enemyAgents)[j].get();
-    if (a && !a->TargetAgent() && !_playerAgents->empty())
+    if (a && wantsTarget(*a) && !_playerAgents->empty())
       if (CrowdAgent* target = (*_playerAgents)[j % _playerAgents->size()].get()) a->ShootTarget(target);
   }
 }
@@ -67,7 +69,3 @@ void EnemyCrowd::CreationStep() {
     spawnedAgents.erase(spawnedAgents.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
-
-// ---------------------------------------------------------------------------------------------
-// Registration
-

@@ -212,8 +212,9 @@ struct Duel {
   EnemyCrowd* enemy = nullptr;
   Level* level = nullptr;
 
-  Duel(int p, int e, bool lateThird = false) {
-    w.MakePools();
+  Duel(int p, int e, bool lateThird = false, int bulletCapacity = 256, float bulletSpeed = 30) {
+    w.bulletSpeed = bulletSpeed;
+    w.MakePools(bulletCapacity);
     player = w.MakeCrowd(p);
     for (int i = 0; i < p; ++i) {
       auto& t = player->SpawnedAgents()[static_cast<size_t>(i)]->transform();
@@ -247,6 +248,32 @@ TEST(Level, DuelOutcomes) {
     EXPECT_EQ(aliveEnemies, c.enemySurvivors) << c.p << " vs " << c.e;
     EXPECT_EQ(d.w.counters.playerLost > 0, c.playerSurvivors.empty());
     EXPECT_EQ(d.w.counters.enemyLost > 0, c.enemySurvivors.empty());
+  }
+}
+
+// Every aimed shot arrives, whatever could lose it: a bullet fast enough to cross the 2-unit
+// window between two frames; a pool with fewer bullets than shooters, which must not hand an
+// aimed bullet in flight out again, while a member left without a bullet aims again once one is
+// back (2 against 3 with 3 bullets: the third enemy fires last, at the last player).
+TEST(Level, TheDuelEndsWhenAShotCouldBeLost) {
+  struct Case {
+    const char* what;
+    int p, e, capacity;
+    float speed;
+    size_t playersLeft, enemiesLeft;
+  };
+  const Case cases[] = {
+      {"a bullet that crosses 2 units between frames", 3, 2, 256, 400, 1, 0},
+      {"a pool of 3 bullets for 5 shooters", 2, 3, 3, 30, 0, 1},
+  };
+  for (const Case& c : cases) {
+    Duel d(c.p, c.e, false, c.capacity, c.speed);
+    d.level->OnEndPhaseEnter();
+    d.w.StepSeconds(5);
+    EXPECT_EQ(d.player->SpawnedAgents().size(), c.playersLeft) << c.what;
+    EXPECT_EQ(d.enemy->SpawnedAgents().size(), c.enemiesLeft) << c.what;
+    EXPECT_EQ(d.w.counters.playerLost > 0, c.playersLeft == 0) << c.what;
+    EXPECT_EQ(d.w.counters.enemyLost > 0, c.enemiesLeft == 0) << c.what;
   }
 }
 
