@@ -3,6 +3,8 @@
 // entry points.
 #include "engine/content/Content.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -34,6 +36,8 @@ struct FieldAssign {
 struct ComponentDef {
   const TypeInfo* type = nullptr;
   std::vector<FieldAssign> fields;
+  const Document* doc = nullptr;  // where it is declared, for whole-component checks
+  std::string pointer;
 };
 
 struct NodeDef {
@@ -194,6 +198,12 @@ struct Content::Loader {
   void CompileScenes();
   void DecodeAssets();
   void CheckBuildList();
+  void CheckInstantiationCycles();
+
+  // How deep CompileNode runs now, across template instances: a bound keeps a deep file from
+  // exhausting the stack here and in every walk over the built tree.
+  static constexpr int kMaxDepth = 100;
+  int depth = 0;
 };
 
 void Content::Loader::Parse(std::vector<ContentFile>& files) {
@@ -208,6 +218,16 @@ void Content::Loader::Parse(std::vector<ContentFile>& files) {
       errors.Add(f.path, "",
                  fmt::format("not valid JSON ({}): {}", LineAndColumn(f.text, e.byte > 0 ? e.byte - 1 : 0),
                              reason == std::string::npos ? what : what.substr(reason)));
+      continue;
+    } catch (const json::out_of_range& e) {
+      // A number no double holds (1e999). The parser gives no place: the number is found in the text.
+      const std::string what = e.what();
+      const size_t open = what.find('\''), close = what.rfind('\'');
+      const std::string number = open != std::string::npos && close > open ? what.substr(open + 1, close - open - 1) : "";
+      const size_t at = number.empty() ? std::string::npos : f.text.find(number);
+      errors.Add(f.path, "",
+                 fmt::format("not valid JSON{}: the number {} is too large to read",
+                             at == std::string::npos ? "" : " (" + LineAndColumn(f.text, at) + ")", number));
       continue;
     }
     Document* d = doc.get();
@@ -297,6 +317,7 @@ void Content::Loader::CreateAssets() {
 }
 
 void Content::Loader::DecodeAssets() {
+  std::vector<AssetEntry*> wellRead;
   for (auto& [name, a] : assets) {
     const size_t errorsBefore = errors.size();
     for (auto& [key, value] : a.body->items()) {
@@ -326,10 +347,14 @@ void Content::Loader::DecodeAssets() {
       }
       f->read(f->owner->cast(a.object.get()), value, ctx);
     }
-    if (errors.size() != errorsBefore) continue;  // whole-asset rules only over well-read fields
-    DecodeContext ctx(types, errors, a.doc->path, a.pointer);
-    for (const TypeInfo* t = a.type; t; t = t->base)
-      if (t->validate) t->validate(t->cast(a.object.get()), ctx);
+    if (errors.size() == errorsBefore) wellRead.push_back(&a);  // whole-asset rules only over well-read fields
+  }
+  // After every asset is read, so a rule may look into the assets an asset refers to (a bank's
+  // chapters).
+  for (AssetEntry* a : wellRead) {
+    DecodeContext ctx(types, errors, a->doc->path, a->pointer);
+    for (const TypeInfo* t = a->type; t; t = t->base)
+      if (t->validate) t->validate(t->cast(a->object.get()), ctx);
   }
 }
 
@@ -381,6 +406,16 @@ void Content::Loader::ApplyPlacement(const json& j, DecodeContext& ctx, NodeDef&
 std::unique_ptr<NodeDef> Content::Loader::CompileNode(const json& j, Document* doc, const std::string& pointer,
                                                       const NodeDef* scope) {
   DecodeContext ctx = Context(doc, pointer);
+  if (depth >= kMaxDepth) {
+    ctx.Error(fmt::format("objects nest more than {} deep here (counting template instances); nothing deeper is read",
+                          kMaxDepth));
+    return nullptr;
+  }
+  struct Deeper {
+    int& d;
+    explicit Deeper(int& v) : d(v) { ++d; }
+    ~Deeper() { --d; }
+  } deeper(depth);
   if (!j.is_object()) {
     ctx.Error(fmt::format("an object node is a JSON object, got {}", j.dump()));
     return nullptr;
@@ -500,6 +535,9 @@ std::unique_ptr<NodeDef> Content::Loader::CompileNode(const json& j, Document* d
               continue;
             }
             CompileFields(fields, doc, ctx.pointer, here, cd->type, *cd, {});
+            // Its whole-component checks now speak of this instance, where the values were set.
+            cd->doc = doc;
+            cd->pointer = ctx.pointer;
           }
         }
         // New components on a node of the instance (a look added to a bare rig, say).
@@ -553,6 +591,8 @@ void Content::Loader::CompileComponents(const json& list, Document* doc, const s
     }
     ComponentDef cd;
     cd.type = type;
+    cd.doc = doc;
+    cd.pointer = ctx.pointer;
     CompileFields(c, doc, ctx.pointer, scope, type, cd, {"type"});
     node.components.push_back(std::move(cd));
   }
@@ -600,6 +640,71 @@ void Content::Loader::CompileScenes() {
       }
     }
     scenes.emplace_back(d, std::move(top));
+  }
+}
+
+// A pool that preloads its own template (or one that leads back to it) would build clones of
+// clones without end when it is created. The edges are the fields marked as instantiated at
+// creation; every edge that closes a cycle is reported where it is written.
+void Content::Loader::CheckInstantiationCycles() {
+  struct Edge {
+    std::string to;
+    const FieldAssign* where;
+  };
+  std::map<std::string, std::vector<Edge>, std::less<>> edges;
+  for (auto& [name, t] : templates) {
+    const NodeDef* def = t.object->definition();
+    if (!def) continue;
+    std::vector<const NodeDef*> stack{def};
+    while (!stack.empty()) {
+      const NodeDef* n = stack.back();
+      stack.pop_back();
+      for (auto& c : n->components)
+        for (auto& f : c.fields)
+          if (f.field->instantiates && f.value->is_object() && f.value->contains("template") &&
+              (*f.value)["template"].is_string())
+            edges[name].push_back({(*f.value)["template"].get<std::string>(), &f});
+      for (auto& ch : n->children) stack.push_back(ch.get());
+    }
+  }
+  // Depth-first, iterative: the graph is content's and may be long.
+  enum Mark { White, Grey, Black };
+  std::map<std::string, Mark, std::less<>> mark;
+  std::vector<std::string> path;
+  for (auto& [start, _] : edges) {
+    if (mark[start] != White) continue;
+    struct Frame {
+      std::string node;
+      size_t next = 0;
+    };
+    std::vector<Frame> frames{{start}};
+    mark[start] = Grey;
+    path = {start};
+    while (!frames.empty()) {
+      Frame& f = frames.back();
+      auto it = edges.find(f.node);
+      if (it == edges.end() || f.next >= it->second.size()) {
+        mark[f.node] = Black;
+        frames.pop_back();
+        path.pop_back();
+        continue;
+      }
+      const Edge& e = it->second[f.next++];
+      const Mark m = mark[e.to];
+      if (m == Grey) {
+        std::string cycle;
+        for (auto p = std::find(path.begin(), path.end(), e.to); p != path.end(); ++p) cycle += *p + " -> ";
+        cycle += e.to;
+        errors.Add(e.where->doc->path, e.where->pointer,
+                   fmt::format("the template \"{}\" is instantiated here, and its creation leads back to this pool "
+                               "({}): every clone would make more clones without end",
+                               e.to, cycle));
+      } else if (m == White) {
+        mark[e.to] = Grey;
+        path.push_back(e.to);
+        frames.push_back({e.to});
+      }
+    }
   }
 }
 
@@ -679,7 +784,7 @@ SceneObject* CreateTree(Scene& scene, SceneObject* parent, const NodeDef& def, b
 }  // namespace
 
 std::vector<SceneObject*> Content::Build(Scene& scene, SceneObject* parent, const std::vector<const NodeDef*>& roots,
-                                         ContentErrors* errorsOut) {
+                                         ContentErrors* errorsOut, bool check) {
   BuildMaps maps;
   std::vector<SceneObject*> created;
   for (const NodeDef* r : roots) created.push_back(CreateTree(scene, parent, *r, true, maps));
@@ -742,6 +847,22 @@ std::vector<SceneObject*> Content::Build(Scene& scene, SceneObject* parent, cons
     }
     for (auto& ch : n->children) stack.push_back(ch.get());
   }
+  // Whole-component rules, once every reference of the tree is in place (a member listed by a
+  // crowd must belong to it, say).
+  if (check && errors.empty()) {
+    stack.assign(roots.begin(), roots.end());
+    while (!stack.empty()) {
+      const NodeDef* n = stack.back();
+      stack.pop_back();
+      for (auto& cd : n->components) {
+        Component* target = maps.components[&cd];
+        DecodeContext ctx(types_, errors, cd.doc ? cd.doc->path : "", cd.pointer);
+        for (const TypeInfo* t = cd.type; t; t = t->base)
+          if (t->validate) t->validate(t->cast(target), ctx);
+      }
+      for (auto& ch : n->children) stack.push_back(ch.get());
+    }
+  }
   if (errorsOut) {
     for (auto& e : errors.items()) errorsOut->Add(e.file, e.pointer, e.message);
   } else {
@@ -757,24 +878,59 @@ Content::Content(Engine& engine, const TypeRegistry& types) : engine_(engine), t
 Content::~Content() = default;
 
 Result<std::vector<ContentFile>, ContentErrors> Content::ReadFolder(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
   std::vector<ContentFile> files;
+  ContentErrors errors;
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    ContentErrors errors;
+  if (!fs::is_directory(dir, ec)) {
     errors.Add(dir.string(), "", "the content folder does not exist");
     return Fail(std::move(errors));
   }
-  std::vector<std::filesystem::path> paths;
-  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
-       it.increment(ec))
-    if (it->is_regular_file() && it->path().extension() == ".json") paths.push_back(it->path());
+  // Lexical: resolving links to name an entry would fail on the very links being reported.
+  auto relative = [&dir](const fs::path& p) { return p.lexically_relative(dir).generic_string(); };
+  // A folder or file that cannot be read is reported as such, not later as bad JSON or as the
+  // references into it that are missing; the rest is still read.
+  std::vector<fs::path> paths;
+  std::vector<fs::path> folders{dir};
+  while (!folders.empty()) {
+    const fs::path folder = folders.back();
+    folders.pop_back();
+    fs::directory_iterator entries(folder, ec);
+    for (; !ec && entries != fs::directory_iterator(); entries.increment(ec)) {
+      const fs::path p = entries->path();
+      std::error_code kind;
+      const fs::file_status status = entries->status(kind);
+      if (kind) {
+        errors.Add(relative(p), "", fmt::format("cannot read: {}", kind.message()));
+      } else if (fs::is_directory(status)) {
+        folders.push_back(p);
+      } else if (p.extension() == ".json") {
+        if (fs::is_regular_file(status))
+          paths.push_back(p);
+        else
+          errors.Add(relative(p), "", "cannot read: it is not a regular file (a broken link?)");
+      }
+    }
+    if (ec) {
+      const std::string name = folder == dir ? std::string(".") : relative(folder);
+      errors.Add(name + "/", "", fmt::format("cannot read the folder: {}", ec.message()));
+      ec.clear();
+    }
+  }
   std::sort(paths.begin(), paths.end());  // a stable order for stable messages
   for (auto& p : paths) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
-    files.push_back({std::filesystem::relative(p, dir).generic_string(), ss.str()});
+    if (in) ss << in.rdbuf();
+    if (!in || in.bad()) {
+      errors.Add(relative(p), "", fmt::format("cannot read: {}", std::strerror(errno)));
+      continue;
+    }
+    files.push_back({relative(p), ss.str()});
   }
+  if (!fs::exists(dir / "build.json", ec))
+    errors.Add("build.json", "", "missing: a content folder lists its scenes in build.json, {\"scenes\": [...]}");
+  if (!errors.empty()) return Fail(std::move(errors));
   return files;
 }
 
@@ -815,6 +971,7 @@ Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::ve
   loader.Parse(files);
   loader.CreateAssets();
   for (auto& [name, t] : loader.templates) loader.CompileTemplate(t, name);
+  loader.CheckInstantiationCycles();
   loader.CompileScenes();
   loader.DecodeAssets();
   loader.CheckBuildList();
@@ -830,11 +987,12 @@ Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::ve
     Content probe(scratch, types);
     probe.assets_ = content->assets_;
     for (auto& [name, t] : loader.templates)
-      if (t.object->definition()) probe.Build(scratch.activeScene(), nullptr, {t.object->definition()}, &errors);
+      if (t.object->definition())
+        probe.Build(scratch.activeScene(), nullptr, {t.object->definition()}, &errors, /*check=*/true);
     for (auto& [doc, top] : loader.scenes) {
       std::vector<const NodeDef*> roots;
       for (auto& c : top->children) roots.push_back(c.get());
-      probe.Build(scratch.activeScene(), nullptr, roots, &errors);
+      probe.Build(scratch.activeScene(), nullptr, roots, &errors, /*check=*/true);
     }
   }
   if (!errors.empty()) return nullptr;
@@ -855,8 +1013,7 @@ Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::ve
       buildList.push_back({sceneName, [raw, def](Scene& scene) {
                              std::vector<const NodeDef*> roots;
                              for (auto& c : def->children) roots.push_back(c.get());
-                             auto created = raw->Build(scene, nullptr, roots, nullptr);
-                             for (SceneObject* o : created) scene.engine().FinishConstruction(*o);
+                             scene.engine().FinishConstruction(raw->Build(scene, nullptr, roots, nullptr));
                            }});
     }
   }

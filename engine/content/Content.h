@@ -74,8 +74,10 @@ class Content {
                               ContentErrors& errors);
   // Builds the trees of `roots` under `parent` in `scene`, in construction mode (the caller
   // finishes it); returns the created roots. Problems go to `errors`, or to the log when null.
+  // `check` also runs the whole-component checks (the loader's trial build, never in play).
   std::vector<SceneObject*> Build(Scene& scene, SceneObject* parent,
-                                  const std::vector<const content_detail::NodeDef*>& roots, ContentErrors* errors);
+                                  const std::vector<const content_detail::NodeDef*>& roots, ContentErrors* errors,
+                                  bool check = false);
 
   Engine& engine_;
   const TypeRegistry& types_;

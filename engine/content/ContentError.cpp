@@ -13,7 +13,9 @@ std::string ContentError::ToString() const {
 }
 
 void ContentErrors::Add(std::string file, std::string pointer, std::string message) {
-  items_.push_back({std::move(file), std::move(pointer), std::move(message)});
+  ContentError e{std::move(file), std::move(pointer), std::move(message)};
+  if (!seen_.insert(e.ToString()).second) return;
+  items_.push_back(std::move(e));
 }
 
 std::string ContentErrors::ToString() const {

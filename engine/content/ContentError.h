@@ -3,6 +3,7 @@
 // wrong, with the nearest valid name where one was misspelled.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -16,6 +17,8 @@ struct ContentError {
 
 class ContentErrors {
  public:
+  // A problem already listed (same file, place and words) is not listed twice: a template's
+  // rules are checked again wherever it is instantiated.
   void Add(std::string file, std::string pointer, std::string message);
   bool empty() const { return items_.empty(); }
   size_t size() const { return items_.size(); }
@@ -24,6 +27,7 @@ class ContentErrors {
 
  private:
   std::vector<ContentError> items_;
+  std::unordered_set<std::string> seen_;
 };
 
 // The candidate closest to `name` by edit distance, or "" when none is close enough to suggest.

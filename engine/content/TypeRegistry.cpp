@@ -1,8 +1,10 @@
 #include "engine/content/TypeRegistry.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "engine/core/Log.h"
 
@@ -219,16 +221,30 @@ bool DecodeScalar(const json& j, bool& v, DecodeContext& ctx) {
   v = j.get<bool>();
   return true;
 }
+namespace {
+// The whole number in j when it fits an int. An unsigned JSON number is read as unsigned: as a
+// signed one, 18446744073709551615 would pass for -1.
+bool FitsInt(const json& j) {
+  if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+  return j.is_number_integer() && j.get<long long>() >= INT32_MIN && j.get<long long>() <= INT32_MAX;
+}
+}  // namespace
+
 bool DecodeScalar(const json& j, int& v, DecodeContext& ctx) {
-  const bool ok = j.is_number_integer() && j.get<long long>() >= INT32_MIN && j.get<long long>() <= INT32_MAX;
-  if (!Expect(ok, ctx, "a whole number", j)) return false;
+  if (j.is_number_integer() && !FitsInt(j)) {
+    ctx.Error(fmt::format("the whole number {} is too large for this field ({} to {})", j.dump(), INT32_MIN, INT32_MAX));
+    return false;
+  }
+  if (!Expect(j.is_number_integer(), ctx, "a whole number", j)) return false;
   v = j.get<int>();
   return true;
 }
 bool DecodeScalar(const json& j, float& v, DecodeContext& ctx) {
-  if (!Expect(j.is_number() && std::isfinite(j.get<double>()) && std::abs(j.get<double>()) <= 3.4e38, ctx,
-              "a number", j))
+  if (j.is_number() && std::isfinite(j.get<double>()) && std::abs(j.get<double>()) > 3.4e38) {
+    ctx.Error(fmt::format("the number {} is too large for this field (a float)", j.dump()));
     return false;
+  }
+  if (!Expect(j.is_number() && std::isfinite(j.get<double>()), ctx, "a number", j)) return false;
   v = j.get<float>();
   return true;
 }
@@ -312,8 +328,16 @@ bool DecodeEnum(const json& j, int& v, const EnumInfo* info, std::string_view ty
     return false;
   }
   if (j.is_number_integer()) {
-    v = j.get<int>();
-    return true;
+    // A number is taken only when it is one of the values: anything else would index past the
+    // ends of tables kept per value.
+    const std::pair<std::string, int>* e = FitsInt(j) ? info->Find(j.get<int>()) : nullptr;
+    if (e) {
+      v = e->second;
+      return true;
+    }
+    ctx.Error(fmt::format("{} is not a value of {} (its values are {})", j.dump(), info->name,
+                          fmt::join(info->Names(), ", ")));
+    return false;
   }
   ctx.Error(fmt::format("expected a name of {}, got {}", info->name, j.dump()));
   return false;

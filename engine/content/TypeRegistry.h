@@ -101,6 +101,9 @@ struct FieldInfo {
   // `self` points at the declaring class (see TypeInfo::cast).
   std::function<bool(void* self, const json& j, DecodeContext& ctx)> read;
   std::function<json(const void* self, const TypeRegistry& r)> write;
+  // A template field whose template is instantiated when the component is created (a pool's
+  // preload): the loader refuses a template that would so make copies of itself.
+  bool instantiates = false;
 };
 
 struct MethodInfo {
@@ -385,11 +388,21 @@ class TypeBuilder {
     return AddMethod<A...>(std::move(name), [fn](C& c, A... a) { (c.*fn)(a...); });
   }
 
-  // A check of a data asset as a whole, run after all its fields were read without error, for
-  // rules that span fields (a name in one list that must appear in another). It reports through
-  // ctx.Error, with ctx.pointer at the asset; it reads fields only and resolves no references.
+  // A check of a data asset or a component as a whole, for rules that span fields (a name in one
+  // list that must appear in another) or objects (a member listed by a crowd belongs to it). It
+  // reports through ctx.Error, with ctx.pointer at the asset or component. An asset's check runs
+  // once every asset is read without error, so it may look into the assets it refers to; a
+  // component's runs in the loader's trial build (never in play), once the whole tree it is in
+  // has its references in place.
   TypeBuilder& Validate(std::function<void(C&, DecodeContext&)> check) {
     t_.validate = [check = std::move(check)](void* self, DecodeContext& ctx) { check(*static_cast<C*>(self), ctx); };
+    return *this;
+  }
+
+  // Marks the field registered last as a template that is instantiated when the component is
+  // created (see FieldInfo::instantiates).
+  TypeBuilder& Instantiates() {
+    t_.fields.back().instantiates = true;
     return *this;
   }
 

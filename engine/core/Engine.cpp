@@ -528,6 +528,20 @@ void Engine::FinishConstruction(SceneObject& root) {
   root.RefreshActivity();
 }
 
+void Engine::FinishConstruction(const std::vector<SceneObject*>& roots) {
+  std::vector<Ref<SceneObject>> released;
+  released.reserve(roots.size());
+  for (SceneObject* root : roots) {
+    if (!root || !root->constructing_) continue;
+    root->constructing_ = false;
+    root->UpdateActiveFlags(root->parent_ ? root->parent_->activeInHierarchy_ : true);
+    released.emplace_back(root);
+  }
+  // A creation call may destroy a root that has not had its own yet.
+  for (auto& root : released)
+    if (SceneObject* o = root.get(); o && !o->doomed()) o->RefreshActivity();
+}
+
 void Engine::VisitActive(const std::function<bool(Component&)>& visit) const {
   std::vector<const SceneObject*> stack;
   for (const Scene* scene : {activeScene_.get(), persistentScene_.get()}) {

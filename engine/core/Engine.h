@@ -146,6 +146,10 @@ class Engine {
   }
   // Releases a tree built with `constructing` into the lifecycle (OnCreate/OnEnable run now).
   void FinishConstruction(SceneObject& root);
+  // Releases several trees together (a scene's roots): all of them join the hierarchy before the
+  // first creation call runs, so a lookup from an earlier root's OnCreate (a singleton's
+  // Instance) finds the components of a later one instead of making a second.
+  void FinishConstruction(const std::vector<SceneObject*>& roots);
 
   // Destroys at the end of the frame. The object stays usable until then.
   void Destroy(SceneObject* object);

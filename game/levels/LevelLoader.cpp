@@ -22,12 +22,18 @@ void LevelLoader::OnDisable() {
 }
 
 void LevelLoader::LoadLevel() {
+  if (!levelsBank) return;
+  // Resolved before the old level goes: a lookup that fails on broken content (it throws) leaves
+  // the level being played in place rather than an empty scene.
+  LevelData* current = levelsBank->GetCurrentSubLevel();
+  if (!current || !current->levelTemplate) {
+    engine::Log::ErrorF("The sub-level \"{}\" has no levelTemplate; the level in play stays.",
+                        current ? current->name() : std::string("?"));
+    return;
+  }
   if (lastLevelData)
     if (Level* old = lastLevelData->levelInstance.get()) engine().Destroy(&old->gameObject());
-  if (!levelsBank) return;
-  LevelData* current = levelsBank->GetCurrentSubLevel();  // may throw on broken content
   lastLevelData = current;
-  if (!current || !current->levelTemplate) return;
   engine::SceneObject* instance = current->levelTemplate->Instantiate(engine(), &gameObject());
   Level* level = instance ? instance->GetComponent<Level>() : nullptr;
   if (instance && !level) {

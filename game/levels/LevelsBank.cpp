@@ -131,4 +131,3 @@ ChapterData* LevelsBank::GetChapter(int rawID) const {
 
 int LevelsBank::GetTotalLevelsCountNoLooped() const { return Total(chapters); }
 int LevelsBank::GetTotalLevelsCountLooped() const { return Total(loopedChapters); }
-

@@ -109,3 +109,22 @@ TEST(LevelLoader, BadContentIsReportedAndNothingPilesUp) {
   EXPECT_TRUE(log.Contains("\"LevelBare\" has no Level on its root"));
   EXPECT_TRUE(l.Live(loader).empty()) << "nothing untracked stays behind";
 }
+
+// A level that cannot be resolved leaves the one in play where it is: the player is never left
+// with an empty scene.
+TEST(LevelLoader, ALevelThatCannotBeResolvedLeavesTheOneInPlay) {
+  Loaders l;
+  for (LevelData* level : l.bank->chapters[0]->subLevels) level->isLooped = false;  // nothing to loop over
+  auto* bare = l.w.engine().assets().Create<LevelData>("NoTemplate");
+  LevelLoader* loader = l.MakeLoader();
+  loader->LoadLevel(0);
+  ASSERT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"});
+  EXPECT_THROW(loader->LoadLevel(3), std::out_of_range) << "past the first pass with no looped level";
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"});
+
+  l.bank->chapters[0]->subLevels[1] = bare;
+  engine::LogCapture log;
+  loader->LoadLevel(1);
+  EXPECT_TRUE(log.Contains("\"NoTemplate\" has no levelTemplate")) << ::testing::PrintToString(log.Errors());
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"});
+}
