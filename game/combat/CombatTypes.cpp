@@ -14,10 +14,12 @@
 #include "game/combat/References.h"
 #include "game/framework/ScriptableEvent.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 // ---------------------------------------------------------------------------------------------
-// Content rules: a duel that could never end.
+// Content rules: a level that could not be played through.
 
 namespace {
 
@@ -46,6 +48,35 @@ void CheckEnemyCrowd(EnemyCrowd& crowd, engine::DecodeContext& ctx) {
                           "this crowd, which could then never lose",
                           member->gameObject().name(), NameOf(member->crowdRef), NameOf(crowd.crowdRef)));
   }
+}
+
+// Tuning that cannot make a playable crowd.
+void CheckCrowd(Crowd& crowd, engine::DecodeContext& ctx) {
+  if (crowd.nbStartAgent < 0 || crowd.nbStartAgent > Crowd::kMaxMembers) {
+    auto at = ctx.Push("nbStartAgent");
+    ctx.Error(fmt::format("nbStartAgent is {}; a crowd starts with 0 to {} members", crowd.nbStartAgent, Crowd::kMaxMembers));
+  }
+  for (auto [field, value] : {std::pair{"xLimit", crowd.xLimit}, {"crowdSpeed", crowd.crowdSpeed},
+                              {"sensitivity", crowd.sensitivity}, {"hapticDelay", crowd.hapticDelay}})
+    if (value < 0) {
+      auto at = ctx.Push(field);
+      ctx.Error(fmt::format("{} is {}; it cannot be negative", field, value));
+    }
+}
+
+// A factor past this copies every bullet that many times and grows the crowd to its cap at one
+// gate: no level wants that.
+void CheckGate(Multiplier& gate, engine::DecodeContext& ctx) {
+  if (gate.multiplyAmount >= 0 && gate.multiplyAmount <= Multiplier::kMaxFactor) return;
+  auto at = ctx.Push("multiplyAmount");
+  ctx.Error(fmt::format("multiplyAmount is {}; a gate's factor is 0 to {}", gate.multiplyAmount, Multiplier::kMaxFactor));
+}
+
+void CheckWall(DestructibleWall& wall, engine::DecodeContext& ctx) {
+  if (wall.maxHealth >= 1) return;
+  auto at = ctx.Push("maxHealth");
+  ctx.Error(fmt::format("maxHealth is {}; a wall that starts at 0 or below never breaks and blocks the track for good",
+                        wall.maxHealth));
 }
 
 }  // namespace
@@ -80,7 +111,8 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Method("StartShooting", &Crowd::StartShooting)
       .Method("OnInGameEnter", &Crowd::OnInGameEnter)
       .Method("OnInGameExit", &Crowd::OnInGameExit)
-      .Method("TriggerWin", &Crowd::TriggerWin);
+      .Method("TriggerWin", &Crowd::TriggerWin)
+      .Validate(CheckCrowd);
 
   // CrowdAgent
   r.Component<CrowdAgent>("CrowdAgent")
@@ -121,7 +153,8 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("multiplyAmount", &Multiplier::multiplyAmount)
       .Field("multiplyAmountText", &Multiplier::multiplyAmountText)
       .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
-      .Method("Disable", &Multiplier::Disable);
+      .Method("Disable", &Multiplier::Disable)
+      .Validate(CheckGate);
 
   // DestructibleWall
   r.Component<DestructibleWall>("DestructibleWall")
@@ -131,7 +164,8 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("ejectionForce", &DestructibleWall::ejectionForce)
       .Field("lastOfLevel", &DestructibleWall::lastOfLevel)
       .Field("onLastWallDestroyed", &DestructibleWall::onLastWallDestroyed)
-      .Method("TakeDamage", &DestructibleWall::TakeDamage);
+      .Method("TakeDamage", &DestructibleWall::TakeDamage)
+      .Validate(CheckWall);
 
   // Level
   r.Component<Level>("Level")

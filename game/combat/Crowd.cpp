@@ -1,8 +1,12 @@
 #include "game/combat/Crowd.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/services/Haptics.h"
 #include "game/combat/CrowdAgent.h"
@@ -69,6 +73,13 @@ Vector2 Crowd::GetScreenRatioPos(Vector2 pixelPos) const {
 void Crowd::SpawnAgent(const Vector3& spawnPos) {
   engine::ObjectPool* pool = _agentsPool.get();
   if (!pool) return;
+  if (static_cast<int>(spawnedAgents.size()) >= kMaxMembers) {
+    if (!_capReported)
+      engine::Log::ErrorF("Crowd \"{}\" holds {} members, the most a crowd can; no more are spawned.",
+                          gameObject().name(), kMaxMembers);
+    _capReported = true;
+    return;
+  }
   engine::SceneObject* clone = pool->Spawn(spawnPos, engine::math::Identity(), &gameObject());
   if (!clone) return;
   if (auto* agent = clone->GetComponent<CrowdAgent>()) spawnedAgents.emplace_back(agent);
@@ -82,7 +93,9 @@ void Crowd::SpawnAround() {
 }
 
 void Crowd::Multiply(int multiplier) {
-  const int n = static_cast<int>(spawnedAgents.size()) * (multiplier - 1);
+  // In 64 bits: a big crowd times a big factor must not wrap. Past the cap nothing spawns.
+  const long long wanted = static_cast<long long>(spawnedAgents.size()) * (static_cast<long long>(multiplier) - 1);
+  const int n = static_cast<int>(std::min<long long>(wanted, kMaxMembers + 1));
   for (int i = 0; i < n; ++i) SpawnAround();
   RefreshLater();
 }
@@ -177,4 +190,3 @@ void Crowd::Delay(float delay, engine::TweenCallback onComplete) {
   if (!e) return;
   e->Get<engine::TweenManager>().Sequence().SetDelay(delay).AppendCallback(std::move(onComplete));
 }
-

@@ -21,6 +21,10 @@ class CrowdReference;
 
 class Crowd : public engine::Component {
  public:
+  // The most members a crowd holds: content asks for more (a big factor on a gate) and the
+  // rest are not spawned, with one line in the log.
+  static constexpr int kMaxMembers = 500;
+
   CrowdReference* crowdRef = nullptr;
   float sensitivity = 0;
   float xLimit = 0;
@@ -79,4 +83,5 @@ class Crowd : public engine::Component {
   engine::Ref<engine::ObjectPool> _agentsPool;
   engine::Ref<CrowdAgent> _mostLeftAgent;
   engine::Ref<CrowdAgent> _mostRightAgent;
+  bool _capReported = false;
 };

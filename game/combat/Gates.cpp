@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -93,4 +95,3 @@ void DestructibleWall::Break() {
   }
   if (lastOfLevel && onLastWallDestroyed) onLastWallDestroyed->Raise();
 }
-

@@ -19,6 +19,8 @@ class ScriptableEvent;
 
 class Multiplier : public engine::Component {
  public:
+  static constexpr int kMaxFactor = 10;  // the largest factor content may give a gate
+
   int multiplyAmount = 0;
   engine::Ref<engine::TextLabel> multiplyAmountText;
   engine::Ref<Multiplier> multiplierToDisable;

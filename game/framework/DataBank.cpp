@@ -21,8 +21,8 @@ std::string DataKey::Describe() const {
   return std::string(text_);
 }
 
-void databank_detail::ReportMissing(const char* typeName, DataKey key) {
-  engine::Log::ErrorF("There is no {} value under the key \"{}\".", typeName, key.Describe());
+void databank_detail::ThrowMissing(const char* typeName, DataKey key) {
+  throw MissingValueError(fmt::format("There is no {} value under the key \"{}\".", typeName, key.Describe()));
 }
 
 bool BankEquals(const BoxedValue& a, const BoxedValue& b) {

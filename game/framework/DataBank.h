@@ -14,6 +14,7 @@
 // Sections: keys · boxed values and equality · the bank · DataProvider · EventProvider.
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -181,8 +182,16 @@ class DataBank {
   std::unordered_map<std::type_index, std::unique_ptr<TableBase>> tables_;
 };
 
+// Reading a key that never had a value: an error that aborts the operation that read it (the
+// engine logs it where it stops: the hook, the listener or the routine), so nothing goes on with
+// a made-up value.
+class MissingValueError : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
 namespace databank_detail {
-void ReportMissing(const char* typeName, DataKey key);
+[[noreturn]] void ThrowMissing(const char* typeName, DataKey key);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,11 +282,11 @@ class DataProvider {
  public:
   using Handler = ::Handler<const T&>;
 
-  // The stored value. A key that never had a value is an error: it is logged and T's default
-  // value is returned (TryGetValue is the quiet form).
+  // The stored value. A key that never had a value throws MissingValueError (TryGetValue is the
+  // quiet form).
   static T GetValue(DataKey key) {
     T value{};
-    if (!TryGetValue(key, value)) databank_detail::ReportMissing(BankTypeName<T>(), key);
+    if (!TryGetValue(key, value)) databank_detail::ThrowMissing(BankTypeName<T>(), key);
     return value;
   }
   static bool TryGetValue(DataKey key, T& value) {

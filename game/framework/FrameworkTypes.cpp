@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/content/ContentError.h"
@@ -352,7 +353,15 @@ void RegisterStateMachine(TypeRegistry& r) {
       .Add<StringConditionData>("StringConditionData")
       .Register(r, "transition condition");
 
-  r.Asset<State>("State").Field("stateBehaviours", &State::stateBehaviours);
+  r.Asset<State>("State").Field("stateBehaviours", &State::stateBehaviours).Validate([](State& state, engine::DecodeContext& ctx) {
+    for (size_t i = 0; i < state.stateBehaviours.size(); ++i) {
+      const auto* nested = dynamic_cast<const NestedState*>(state.stateBehaviours[i].get());
+      if (!nested || nested->state) continue;
+      auto at = ctx.Push("stateBehaviours");
+      auto item = ctx.Push(i);
+      ctx.Error("a NestedState needs its \"state\"");
+    }
+  });
   r.Struct<StateTransition>("StateTransition")
       .Field("startState", &StateTransition::startState)
       .Field("endState", &StateTransition::endState)
@@ -361,7 +370,21 @@ void RegisterStateMachine(TypeRegistry& r) {
   r.Asset<StateMachineDescription>("StateMachineDescription")
       .Field("_stateTransitions", &StateMachineDescription::_stateTransitions)
       .Field("_startingState", &StateMachineDescription::_startingState)
-      .Method("StartTransition", &StateMachineDescription::StartTransition);
+      .Method("StartTransition", &StateMachineDescription::StartTransition)
+      .Validate([](StateMachineDescription& machine, engine::DecodeContext& ctx) {
+        // A transition without one of its ends can never be taken as meant; taken automatically,
+        // it would fail every frame.
+        auto at = ctx.Push("_stateTransitions");
+        for (size_t i = 0; i < machine._stateTransitions.size(); ++i) {
+          const StateTransition& t = machine._stateTransitions[i];
+          auto item = ctx.Push(i);
+          for (auto [field, state] : {std::pair{"startState", t.startState}, {"endState", t.endState}})
+            if (!state) {
+              auto f = ctx.Push(field);
+              ctx.Error(fmt::format("a transition needs its {}", field));
+            }
+        }
+      });
 
   r.Component<StateMachineManager>("StateMachineManager").Field("description", &StateMachineManager::description);
   r.Component<StateEventListener>("StateEventListener")

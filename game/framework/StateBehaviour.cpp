@@ -49,9 +49,13 @@ void NestedState::Forward(Call call) {
     engine::Log::ErrorF("The state \"{}\" is nested in itself; its nested call was stopped.", state->name());
     return;
   }
-  ++g_nestingDepth;
+  // Counted down however the call ends: a handler that throws must not leave the count up, or
+  // enough of them would refuse every nested call as a cycle.
+  struct Deeper {
+    Deeper() { ++g_nestingDepth; }
+    ~Deeper() { --g_nestingDepth; }
+  } deeper;
   call(*state);
-  --g_nestingDepth;
 }
 
 void NestedState::OnEnterState(IStateBehaviour*) { Forward([](State& s) { s.OnEnterState(nullptr); }); }

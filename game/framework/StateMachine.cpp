@@ -14,6 +14,19 @@ constexpr int kMaxChainedRequests = 64;
 
 std::string TransitionEventName(const std::string& machine) { return "On" + machine + "Transition"; }
 std::string StateEventName(const State& s, const char* what) { return "On" + s.name() + what; }
+
+// Counts a change under way for as long as it runs, however it ends: a handler that throws
+// aborts the change, and must not leave the runner queueing every later request for ever.
+class ChangeScope {
+ public:
+  explicit ChangeScope(int& depth) : depth_(depth) { ++depth_; }
+  ~ChangeScope() { --depth_; }
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+
+ private:
+  int& depth_;
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -79,25 +92,42 @@ void StateMachineRunner::SetCurrentState(IStateBehaviour* newState) {
     engine::Log::ErrorF("The State Machine \"{}\" was asked to enter a missing state.", _stateMachineDescription->Name());
     return;
   }
-  ++_changeDepth;
-  if (m_currentState) m_currentState->OnExitState(nullptr);
-  newState->OnEnterState(nullptr);
-  m_currentState = newState;
-  --_changeDepth;
+  {
+    ChangeScope change(_changeDepth);
+    try {
+      if (m_currentState) m_currentState->OnExitState(nullptr);
+      newState->OnEnterState(nullptr);
+    } catch (...) {
+      // The change is aborted where the handler threw; the requests it made go with it.
+      if (_changeDepth == 1) _queued.clear();
+      throw;
+    }
+    m_currentState = newState;
+  }
   if (_changeDepth == 0) PerformQueued();
 }
 
 void StateMachineRunner::SetCurrentState(const StateTransition& transition) {
-  ++_changeDepth;
-  EventProvider<StateTransition>::Invoke(TransitionEventName(_stateMachineDescription->Name()), transition);
-  SetCurrentState(transition.endState);
-  --_changeDepth;
+  {
+    ChangeScope change(_changeDepth);
+    try {
+      EventProvider<StateTransition>::Invoke(TransitionEventName(_stateMachineDescription->Name()), transition);
+      SetCurrentState(transition.endState);
+    } catch (...) {
+      if (_changeDepth == 1) _queued.clear();
+      throw;
+    }
+  }
   if (_changeDepth == 0) PerformQueued();
 }
 
 void StateMachineRunner::PerformQueued() {
   if (_performingQueued) return;  // the outer loop below goes on with what was queued since
-  _performingQueued = true;
+  struct Performing {
+    bool& flag;
+    explicit Performing(bool& f) : flag(f) { flag = true; }
+    ~Performing() { flag = false; }
+  } performing(_performingQueued);
   int performed = 0;
   while (!_queued.empty()) {
     if (++performed > kMaxChainedRequests) {
@@ -111,7 +141,6 @@ void StateMachineRunner::PerformQueued() {
     _queued.pop_front();
     StartTransition(next);
   }
-  _performingQueued = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -62,12 +62,16 @@ TEST(DataBank, OnlyChangedValuesAreAnnounced) {
 TEST(DataBank, MissingKeysAndAFreshEngine) {
   {
     Bank b;
-    engine::LogCapture log;
     int v = 7;
     EXPECT_FALSE(DataProvider<int>::TryGetValue("Nobody", v));
     EXPECT_EQ(v, 0);
-    EXPECT_EQ(DataProvider<int>::GetValue("Nobody"), 0);
-    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"There is no int value under the key \"Nobody\"."}));
+    // An error that aborts the reader, not a 0 it would go on with.
+    try {
+      DataProvider<int>::GetValue("Nobody");
+      ADD_FAILURE() << "a missing key read as a value";
+    } catch (const MissingValueError& e) {
+      EXPECT_STREQ(e.what(), "There is no int value under the key \"Nobody\".");
+    }
     DataProvider<int>::SetValue("Left", 1);
     EventProvider<>::RegisterEvent("Ping", RecordPlain(b.rec, "ping"));
   }

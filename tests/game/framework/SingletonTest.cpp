@@ -3,6 +3,7 @@
 // scene load that forwards frames and physics steps).
 #include <gtest/gtest.h>
 
+#include "engine/content/Content.h"
 #include "game/framework/Service.h"
 #include "game/framework/Singleton.h"
 #include "tests/support/GameWorld.h"
@@ -100,4 +101,36 @@ TEST(Service, ProxyAndStartAtTheFirstSceneLoadOnly) {
   for (auto& r : w.engine().persistentScene().roots()) proxies += r->GetComponent<MonoProxy>() != nullptr;
   EXPECT_EQ(proxies, 1u);
   EXPECT_EQ(w.engine().FindFirstActive<MonoProxy>(), nullptr) << "the proxy is hidden from searches";
+}
+
+namespace {
+// Asks for the singleton while it is being created, as the wallet or the camera mixer do.
+class Asker : public engine::Component {
+ public:
+  Probe* found = nullptr;
+  void OnCreate() { found = &Probe::Instance(); }
+};
+}  // namespace
+
+// A scene is built whole before any creation call: a root that asks during its creation finds
+// the singleton authored on a later root instead of making a second one.
+TEST(Singleton, ARootCreatedEarlierInASceneFindsTheOneAuthoredOnALaterRoot) {
+  engine::TypeRegistry types;
+  types.Component<Asker>("Asker");
+  types.Component<Probe>("Probe");
+  GameWorld w;
+  engine::ContentErrors errors;
+  engine::Content* content = engine::Content::LoadFiles(
+      w.engine(), types,
+      {{"build.json", R"({"scenes": ["S"]})"},
+       {"scenes/S.json", R"({"objects": [{"name": "First", "components": [{"type": "Asker"}]},
+                                         {"name": "Authored", "components": [{"type": "Probe"}]}]})"}},
+      errors);
+  ASSERT_TRUE(content) << errors.ToString();
+  w.engine().LoadScene(0);
+  Asker* asker = w.scene().Find("First")->GetComponent<Asker>();
+  ASSERT_NE(asker->found, nullptr);
+  EXPECT_EQ(&asker->found->gameObject(), w.scene().Find("Authored"));
+  EXPECT_EQ(Named(w.scene(), "Probe"), 0u) << "no second one made";
+  EXPECT_EQ(asker->found->created, 1) << "the authored one still gets its own creation call";
 }

@@ -396,3 +396,59 @@ TEST(StateMachine, TheDescriptionKeepsItsRunnerAfterTheManagerIsGone) {
   m.desc->StartTransition(m.b);
   EXPECT_EQ(m.desc->Runner()->CurrentState(), m.b);
 }
+
+// A handler that throws aborts the change it is in (the engine logs it where it stops); the
+// machine must still take later requests, and nested states must still run.
+TEST(StateMachine, AThrowingHandlerAbortsOneChangeAndLeavesTheMachineWorking) {
+  Machine m;
+  m.Add(m.a, m.b, TransitionMode::Manual);
+  m.Add(m.a, m.c, TransitionMode::Manual);
+  m.Add(m.b, m.c, TransitionMode::Manual);
+  m.Start();
+  bool fail = true;
+  EventProvider<>::RegisterEvent("OnBEnter", Handler<>::Bound(&m, 1, [&] {
+                                   if (fail) throw std::runtime_error("broken handler");
+                                 }));
+  EXPECT_THROW(m.desc->StartTransition(m.b), std::runtime_error);
+  EXPECT_EQ(m.current(), m.a) << "the aborted change did not complete";
+  fail = false;
+  m.desc->StartTransition(m.c);
+  EXPECT_EQ(m.current(), m.c) << "a later request is performed, not queued for ever";
+
+  // NestedState's guard against nesting cycles counts down when a nested call throws.
+  Machine n;
+  auto* outer = n.world.engine().assets().Create<State>("Outer");
+  auto nested = std::make_unique<NestedState>();
+  nested->state = n.b;
+  outer->stateBehaviours.push_back(std::move(nested));
+  bool nestedFails = true;
+  EventProvider<>::RegisterEvent("OnBExit", Handler<>::Bound(&n, 2, [&] {
+                                   if (nestedFails) throw std::runtime_error("broken exit");
+                                 }));
+  for (int i = 0; i < 40; ++i) EXPECT_THROW(outer->OnExitState(nullptr), std::runtime_error);
+  nestedFails = false;
+  engine::LogCapture log;
+  n.rec.Clear();
+  outer->OnEnterState(nullptr);
+  EXPECT_EQ(n.rec.entries(), std::vector<std::string>{"BEnter"});
+  EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+// A condition over a key that never had a value aborts the frame's automatic check: it does not
+// compare a made-up 0 and take the transition.
+TEST(StateMachine, AConditionOverAMissingValueIsAnErrorNotAZero) {
+  Machine m;
+  auto* score = m.world.engine().assets().Create<IntScriptableData>("Score");  // never enabled: no value
+  StateTransition& t = m.Add(m.a, m.b, TransitionMode::Automatic);
+  auto cond = std::make_unique<IntConditionData>();
+  cond->m_Data = score;
+  cond->m_compareLocal = true;
+  cond->m_ComparedLocal = 0;
+  cond->m_comparison = Comparison::Equals;
+  t.transitionConditions.push_back(std::move(cond));
+  engine::LogCapture log;
+  m.Start();
+  m.world.Step(2);
+  EXPECT_EQ(m.current(), m.a);
+  EXPECT_TRUE(log.Contains("There is no int value under the key \"Score\"")) << ::testing::PrintToString(log.Errors());
+}
