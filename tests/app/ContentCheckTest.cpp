@@ -18,19 +18,17 @@ namespace {
 using engine::json;
 
 std::vector<engine::ContentFile> GameFiles() {
-  engine::ContentErrors errors;
-  auto files = engine::Content::ReadFolder(THRONG_SOURCE_DIR "/content", errors);
-  EXPECT_TRUE(errors.empty()) << errors.ToString();
-  return files;
+  auto files = engine::Content::ReadFolder(THRONG_SOURCE_DIR "/content");
+  if (!files) ADD_FAILURE() << files.error().ToString();
+  return files ? std::move(files).value() : std::vector<engine::ContentFile>{};
 }
 
 std::string Check(std::vector<engine::ContentFile> files) {
   engine::TypeRegistry types;
   engine::RegisterEngineTypes(types);
   RegisterGameTypes(types);
-  engine::ContentErrors errors;
-  engine::Content::Check(types, std::move(files), errors);
-  return errors.ToString();
+  auto checked = engine::Content::Check(types, std::move(files));
+  return checked ? std::string() : checked.error().ToString();
 }
 
 json& Named(json& list, const std::string& name) {
@@ -179,13 +177,12 @@ TEST(ContentCheck, AFolderWithoutItsBuildListOrWithUnreadableEntries) {
   std::ofstream(dir / "assets" / "A.json") << R"({"type": "PoolRef", "name": "A"})";
   fs::create_symlink("Loop.json", dir / "assets" / "Loop.json");  // a link to itself: never readable
   fs::create_symlink("sub", dir / "sub");
-  engine::ContentErrors errors;
-  const auto files = engine::Content::ReadFolder(dir, errors);
-  const std::string text = errors.ToString();
+  const auto files = engine::Content::ReadFolder(dir);
+  ASSERT_FALSE(files);
+  const std::string text = files.error().ToString();
   for (const char* expected : {"build.json: missing: a content folder lists its scenes in build.json",
                                "assets/Loop.json: cannot read: Too many levels of symbolic links",
                                "sub: cannot read: Too many levels of symbolic links"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
-  ASSERT_EQ(files.size(), 1u) << "what can be read is still read";
-  EXPECT_EQ(files[0].path, "assets/A.json");
+  EXPECT_EQ(files.error().size(), 3u) << "the readable file is not reported\n" << text;
 }

@@ -119,14 +119,12 @@ TEST(Singleton, ARootCreatedEarlierInASceneFindsTheOneAuthoredOnALaterRoot) {
   types.Component<Asker>("Asker");
   types.Component<Probe>("Probe");
   GameWorld w;
-  engine::ContentErrors errors;
-  engine::Content* content = engine::Content::LoadFiles(
+  auto content = engine::Content::LoadFiles(
       w.engine(), types,
       {{"build.json", R"({"scenes": ["S"]})"},
        {"scenes/S.json", R"({"objects": [{"name": "First", "components": [{"type": "Asker"}]},
-                                         {"name": "Authored", "components": [{"type": "Probe"}]}]})"}},
-      errors);
-  ASSERT_TRUE(content) << errors.ToString();
+                                         {"name": "Authored", "components": [{"type": "Probe"}]}]})"}});
+  ASSERT_TRUE(content) << content.error().ToString();
   w.engine().LoadScene(0);
   Asker* asker = w.scene().Find("First")->GetComponent<Asker>();
   ASSERT_NE(asker->found, nullptr);
