@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include <fmt/chrono.h>
 
@@ -128,7 +130,7 @@ Result<std::unique_ptr<SettingsStore>> SettingsStore::Open(const fs::path& dir) 
     return Fail(fmt::format("settings: cannot open {}: {}", file.string(), why));
   };
   Attempt first = TryOpen(file);
-  if (first.store) return std::move(first.store);
+  if (first.store) return Ready(std::move(first.store));
   if (!first.bad_file || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
 
   const fs::path aside = AsideName(file);
@@ -139,12 +141,13 @@ Result<std::unique_ptr<SettingsStore>> SettingsStore::Open(const fs::path& dir) 
   // Once only: if a fresh file fails as well, the fault is not in the file.
   Attempt second = TryOpen(file);
   if (!second.store) return cannot_open(second.error);
-  return std::move(second.store);
+  return Ready(std::move(second.store));
 }
 
 SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
   if (IsNotDatabase(file)) return {nullptr, "it is not a database", true};
   std::unique_ptr<SettingsStore> store(new SettingsStore());
+  store->path_ = file.string();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   store->db_.reset(db);  // a failed open still hands back a handle to close
@@ -167,6 +170,8 @@ SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
     return true;
   };
   if (rc != SQLITE_OK) return fail();
+  // Another process writing: wait for it a little rather than fail at once.
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
   std::string answer;
   if (!single_text("PRAGMA integrity_check", answer)) return fail();
@@ -183,10 +188,16 @@ SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
   const bool fresh = objects == "0";
   if (!fresh && table != kCreateTable) return bad_file("it is a database without the expected settings table");
 
-  if (!single_text("PRAGMA journal_mode=WAL", answer)) return fail();
-  if (answer != "wal") return {nullptr, "journal mode stays " + answer + " instead of wal"};
-  if (!single_text("PRAGMA synchronous=FULL", answer)) return fail();
-  if (fresh && !single_text(kCreateTable, answer)) return fail();
+  // A file SQLite could open for reading only (write-protected): its values are still the
+  // player's, so they are read, and the store runs without saving.
+  const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+  if (readOnly && fresh) return {nullptr, "the file is read-only"};
+  if (!readOnly) {
+    if (!single_text("PRAGMA journal_mode=WAL", answer)) return fail();
+    if (answer != "wal") return {nullptr, "journal mode stays " + answer + " instead of wal"};
+    if (!single_text("PRAGMA synchronous=FULL", answer)) return fail();
+    if (fresh && !single_text(kCreateTable, answer)) return fail();
+  }
 
   if (!prepare("INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", store->put_) ||
       !prepare("DELETE FROM settings WHERE key = ?1", store->delete_) ||
@@ -195,6 +206,15 @@ SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
   if (!store->Load()) {
     rc = sqlite3_errcode(db);
     return fail();
+  }
+  // Whether writes can go through: the write lock is taken once and let go (another process may
+  // hold it past the busy timeout).
+  if (readOnly) {
+    store->notSaving_ = "the file is read-only";
+  } else if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    store->notSaving_ = sqlite3_errmsg(db);
+  } else {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   return {std::move(store), {}};
 }
@@ -223,30 +243,72 @@ const char* SettingsStore::Commit(sqlite3_stmt* stmt) {
   return rc == SQLITE_DONE ? nullptr : sqlite3_errstr(rc);
 }
 
+// Every change is made in memory first, so the game goes on with what it set whatever the disk
+// says; it is then written together with the earlier changes that could not be.
 bool SettingsStore::Put(std::string_view key, Value value) {
   auto it = values_.find(key);
-  if (it != values_.end() && it->second == value) return true;
-  if (db_) {
-    BindText(put_.get(), 1, key);
-    sqlite3_bind_text(put_.get(), 2, kTypeNames[value.index()], -1, SQLITE_STATIC);
-    std::visit(
-        [&](const auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, int>) sqlite3_bind_int(put_.get(), 3, v);
-          if constexpr (std::is_same_v<T, float>) sqlite3_bind_double(put_.get(), 3, v);
-          if constexpr (std::is_same_v<T, std::string>) BindText(put_.get(), 3, v);
-        },
-        value);
-    if (const char* error = Commit(put_.get())) {
-      Log::ErrorF("settings: cannot store key '{}': {}", key, error);
-      return false;
-    }
-  }
+  if (it != values_.end() && it->second == value && !unsaved_.contains(key)) return true;
   if (it != values_.end())
-    it->second = std::move(value);
+    it->second = value;
   else
-    values_.emplace(key, std::move(value));
+    values_.emplace(key, value);
+  unsaved_.insert_or_assign(std::string(key), std::optional<Value>(std::move(value)));
+  return Save();
+}
+
+const char* SettingsStore::Write(std::string_view key, const std::optional<Value>& value) {
+  if (!value) {
+    BindText(delete_.get(), 1, key);
+    return Commit(delete_.get());
+  }
+  BindText(put_.get(), 1, key);
+  sqlite3_bind_text(put_.get(), 2, kTypeNames[value->index()], -1, SQLITE_STATIC);
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, int>) sqlite3_bind_int(put_.get(), 3, v);
+        if constexpr (std::is_same_v<T, float>) sqlite3_bind_double(put_.get(), 3, v);
+        if constexpr (std::is_same_v<T, std::string>) BindText(put_.get(), 3, v);
+      },
+      *value);
+  return Commit(put_.get());
+}
+
+bool SettingsStore::Save() {
+  if (!db_) {
+    unsaved_.clear();
+    deleteAllUnsaved_ = false;
+    return true;
+  }
+  if (deleteAllUnsaved_) {
+    if (const char* error = Commit(delete_all_.get())) return NotSaving(error);
+    deleteAllUnsaved_ = false;
+  }
+  while (!unsaved_.empty()) {
+    auto first = unsaved_.begin();
+    if (const char* error = Write(first->first, first->second)) return NotSaving(error);
+    unsaved_.erase(first);
+  }
+  if (!notSaving_.empty()) {
+    Log::InfoF("settings: saving again to {}", path_);
+    notSaving_.clear();
+  }
   return true;
+}
+
+// Said once when saving stops, not at every write that fails after.
+bool SettingsStore::NotSaving(const std::string& why) {
+  if (notSaving_.empty())
+    Log::ErrorF("settings: cannot save to {} ({}); progress is not being saved. The game goes on, and later "
+                "changes will try again.",
+                path_, why);
+  notSaving_ = why;
+  return false;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::Ready(std::unique_ptr<SettingsStore> store) {
+  if (std::string why = std::exchange(store->notSaving_, {}); !why.empty()) store->NotSaving(why);
+  return store;
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) { return Put(key, value); }
@@ -260,25 +322,17 @@ bool SettingsStore::SetFloat(std::string_view key, float value) {
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
-  // Runs even for keys not in memory, so it also clears a row that was skipped at load.
-  if (db_) {
-    BindText(delete_.get(), 1, key);
-    if (const char* error = Commit(delete_.get())) {
-      Log::ErrorF("settings: cannot delete key '{}': {}", key, error);
-      return false;
-    }
-  }
+  // Written even for keys not in memory, so it also clears a row that was skipped at load.
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
-  return true;
+  unsaved_.insert_or_assign(std::string(key), std::nullopt);
+  return Save();
 }
 
 bool SettingsStore::DeleteAll() {
-  if (const char* error = db_ ? Commit(delete_all_.get()) : nullptr) {
-    Log::ErrorF("settings: cannot delete all keys: {}", error);
-    return false;
-  }
   values_.clear();
-  return true;
+  unsaved_.clear();
+  deleteAllUnsaved_ = true;
+  return Save();
 }
 
 template <typename T>

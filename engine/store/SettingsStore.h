@@ -5,11 +5,16 @@
 // --data-dir, and keeps it for the whole run. Tests and headless runs that must not persist use
 // InMemory(). Not thread-safe: use it from one thread.
 //
-// Durability: a Set/Delete call returns only after its change is committed to disk (its own
+// Durability: a Set/Delete call returns true only after its change is committed to disk (its own
 // transaction, WAL journal, synchronous=FULL), so a crash or kill right after the call keeps it.
-// A write that fails is logged, returns false and leaves the store as it was: what the getters
-// return is always what is on disk. Setting a key to the value it already has writes nothing,
-// so callers may set a value every frame.
+// Setting a key to the value it already has writes nothing, so callers may set a value every
+// frame.
+//
+// A store that cannot be written (a write-protected file, another process holding the write
+// lock past the busy timeout, a full disk) is noticed when it opens and at every write: the
+// getters return what was last set all the same, so the game plays on; one error says that
+// progress is not being saved (saving() turns false), the changes not yet on disk are kept and
+// written, in order, with the next change that goes through, and saving() turns true again.
 //
 // Reads never touch the disk: the whole table is loaded into memory when the store opens.
 //
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -62,6 +68,13 @@ class SettingsStore {
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
 
+  // False while changes are kept in memory only because the file cannot be written (and why).
+  bool saving() const { return notSaving_.empty(); }
+  const std::string& notSavingReason() const { return notSaving_; }
+
+  // How long a write waits for another process's write lock before it counts as failed.
+  static constexpr int kBusyTimeoutMs = 500;
+
  private:
   using Value = std::variant<int, float, std::string>;
   struct CloseDb {
@@ -77,12 +90,23 @@ class SettingsStore {
   static Attempt TryOpen(const std::filesystem::path& file);
   bool Load();
   bool Put(std::string_view key, Value value);
+  // Writes what is unsaved; false (and not saving) at the first write that fails.
+  bool Save();
+  // Writes one key (null: deletes it); null once committed, else why not.
+  const char* Write(std::string_view key, const std::optional<Value>& value);
+  bool NotSaving(const std::string& why);
+  static std::unique_ptr<SettingsStore> Ready(std::unique_ptr<SettingsStore> store);
   // Steps a kept write statement and readies it for the next call; null once committed, else why not.
   static const char* Commit(sqlite3_stmt* stmt);
   template <typename T>
   T Get(std::string_view key, T fallback) const;
 
   std::map<std::string, Value, std::less<>> values_;
+  // Changes not on disk yet (a deletion is empty), and a delete-all before them.
+  std::map<std::string, std::optional<Value>, std::less<>> unsaved_;
+  bool deleteAllUnsaved_ = false;
+  std::string notSaving_;  // why saving stopped; empty while it works
+  std::string path_;
   // Null for an in-memory store. The statements are declared after it so they finalize first.
   std::unique_ptr<sqlite3, CloseDb> db_;
   Statement put_, delete_, delete_all_;

@@ -1,5 +1,8 @@
 #include "game/levels/LevelLoader.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/combat/Level.h"
@@ -51,12 +54,20 @@ void LevelLoader::LoadLevel(int id) {
   LoadLevel();
 }
 
+namespace {
+// One step on from `id`, stopping at the ends of int instead of wrapping round.
+int Step(int id, int by) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(id) + by, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void LevelLoader::IncrementLevelID() {
-  if (levelsBank) levelsBank->SetCurrentLevelID(levelsBank->CurrentLevelID() + 1);
+  if (levelsBank) levelsBank->SetCurrentLevelID(Step(levelsBank->CurrentLevelID(), 1));
 }
 
 void LevelLoader::DecrementLevelID() {
-  if (levelsBank) levelsBank->SetCurrentLevelID(levelsBank->CurrentLevelID() - 1);
+  if (levelsBank) levelsBank->SetCurrentLevelID(Step(levelsBank->CurrentLevelID(), -1));
 }
 
 void LevelLoader::NextLevel() {

@@ -90,7 +90,16 @@ void LevelsBank::Init() {
     loopedChapters.push_back(copy.get());
     ownedLooped_.push_back(std::move(copy));
   }
-  SetCurrentLevelID(Store(*this).GetInt(kKey, 0));
+  // A stored ID the game never writes is bad input (a damaged or edited file): reported, and play
+  // starts from the first level rather than from a level "-4" or one that overflows at NEXT.
+  // Negative IDs set by code during a run (PreviousLevel from 0) are kept as they are.
+  int stored = Store(*this).GetInt(kKey, 0);
+  if (stored < 0 || stored > kMaxStoredLevelID) {
+    engine::Log::ErrorF("LevelsBank \"{}\": the stored \"{}\" is {}, outside 0 to {}; starting from level 0.", name(),
+                        kKey, stored, kMaxStoredLevelID);
+    stored = 0;
+  }
+  SetCurrentLevelID(stored);
 }
 
 const std::vector<ChapterData*>& LevelsBank::ActiveChapters() const {

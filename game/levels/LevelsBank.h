@@ -28,6 +28,9 @@ class ChapterData : public engine::DataAsset {
 
 class LevelsBank : public engine::DataAsset {
  public:
+  // The largest level ID read back from the store; a larger or negative one is not the game's.
+  static constexpr int kMaxStoredLevelID = 1'000'000'000;
+
   int currentLevelID = 0;
   int currentChapterID = 0;
   int currentSubLevelID = 0;

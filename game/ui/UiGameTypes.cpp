@@ -6,6 +6,7 @@
 #include "game/ui/ButtonHolding.h"
 #include "game/ui/LinkTextWithDataBank.h"
 #include "game/ui/Panels.h"
+#include "game/ui/SaveWarning.h"
 #include "game/ui/TextBindings.h"
 
 void RegisterGameUiTypes(engine::TypeRegistry& r) {
@@ -84,6 +85,9 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
   r.Enum<Self::Type>("LinkTextWithDataBank.Type",
                      {{"Float", Self::Type::Float}, {"Int", Self::Type::Int}, {"String", Self::Type::String}});
   // "type" names the component type in content files, so the field goes by "valueType" there.
+  r.Component<SaveWarning>("SaveWarning")
+      .Field("panel", &SaveWarning::panel)
+      .Field("showSeconds", &SaveWarning::showSeconds);
   r.Component<LinkTextWithDataBank>("LinkTextWithDataBank")
       .Field("valueType", &Self::type)
       .Field("before", &Self::before)

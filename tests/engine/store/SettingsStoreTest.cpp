@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -466,6 +467,74 @@ TEST_F(SettingsStoreTest, AKilledWriterLeavesAnIntactFileWithEveryReportedWrite)
     EXPECT_EQ(log.Errors(), std::vector<std::string>());
     previous = counter;
   }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A file that cannot be written does not stop the game: what was set reads back, one error says
+// that progress is not being saved, and what could not be written is written with the next change
+// that goes through.
+TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenKeepsPlayingOnWhatWasSetAndCatchesUpLater) {
+  Open()->SetInt("CurrentLevelID", 4);
+  LogCapture log;
+  auto lock = std::make_unique<RawDb>(File());
+  lock->Exec("BEGIN IMMEDIATE");  // another process holds the write lock
+  auto store = Open();
+  ASSERT_NE(store, nullptr);
+  EXPECT_FALSE(store->saving()) << "noticed at open";
+  EXPECT_EQ(store->GetInt("CurrentLevelID"), 4);
+  EXPECT_FALSE(store->SetInt("CurrentLevelID", 5));
+  EXPECT_EQ(store->GetInt("CurrentLevelID"), 5) << "the game goes on with what it set";
+  EXPECT_FALSE(store->DeleteKey("sound"));
+  EXPECT_EQ(log.Count("settings: cannot save to " + File().string() +
+                      " (database is locked); progress is not being saved. The game goes on, and later changes "
+                      "will try again."),
+            1u)
+      << ::testing::PrintToString(log.Errors());
+  EXPECT_EQ(log.Errors().size(), 1u) << "said once, not at every write";
+
+  lock->Exec("ROLLBACK");
+  EXPECT_TRUE(store->SetInt("haptic", 1));
+  EXPECT_TRUE(store->saving());
+  store.reset();
+  auto reopened = Open();
+  EXPECT_EQ(reopened->GetInt("CurrentLevelID"), 5) << "the change kept in memory reached the file";
+  EXPECT_EQ(reopened->GetInt("haptic"), 1);
+}
+
+TEST_F(SettingsStoreTest, AWriteProtectedFileIsReadAndNotSavedTo) {
+  Open()->SetInt("CurrentLevelID", 7);
+  ASSERT_EQ(std::system(("chattr +i " + File().string() + " 2>/dev/null").c_str()), 0)
+      << "needs a file system with the immutable flag";
+  struct Unlock {
+    fs::path file;
+    ~Unlock() { std::system(("chattr -i " + file.string()).c_str()); }
+  } unlock{File()};
+  auto store = Open();
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("CurrentLevelID"), 7) << "the player's progress is still read";
+  EXPECT_FALSE(store->saving());
+  EXPECT_EQ(store->notSavingReason(), "the file is read-only");
+  EXPECT_FALSE(store->SetInt("CurrentLevelID", 8));
+  EXPECT_EQ(store->GetInt("CurrentLevelID"), 8);
+  EXPECT_TRUE(AsideFiles().empty()) << "a protected file is not taken for a damaged one";
+}
+
+TEST_F(SettingsStoreTest, AWriteWaitsForABriefLockInsteadOfFailing) {
+  auto store = Open();
+  RawDb other(File());
+  other.Exec("BEGIN IMMEDIATE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(SettingsStore::kBusyTimeoutMs / 5));
+    other.Exec("COMMIT");
+  });
+  EXPECT_TRUE(store->SetInt("CurrentLevelID", 1));
+  release.join();
+  EXPECT_TRUE(store->saving());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The level loader: replacing the level instance, moving the stored ID, the debug notifications.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "game/combat/Level.h"
@@ -16,7 +20,7 @@ struct Loaders {
   testing_support::GameWorld w;
   LevelsBank* bank = w.engine().assets().Create<LevelsBank>("Levels");
 
-  Loaders() {
+  explicit Loaders(engine::EngineDef def = {}) : w(1.f / 60, std::move(def)) {
     auto* chapter = w.engine().assets().Create<ChapterData>("Chapter");
     for (const char* name : {"One", "Two", "Three"}) {
       auto* level = w.engine().assets().Create<LevelData>(name);
@@ -127,4 +131,40 @@ TEST(LevelLoader, ALevelThatCannotBeResolvedLeavesTheOneInPlay) {
   loader->LoadLevel(1);
   EXPECT_TRUE(log.Contains("\"NoTemplate\" has no levelTemplate")) << ::testing::PrintToString(log.Errors());
   EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelOne"});
+}
+
+TEST(LevelLoader, MovingTheIdStopsAtTheEndsOfIntInsteadOfWrapping) {
+  Loaders l;
+  LevelLoader* loader = l.MakeLoader();
+  l.bank->SetCurrentLevelID(std::numeric_limits<int>::max());
+  loader->IncrementLevelID();
+  EXPECT_EQ(l.stored(), std::numeric_limits<int>::max());
+  l.bank->SetCurrentLevelID(std::numeric_limits<int>::min());
+  loader->DecrementLevelID();
+  EXPECT_EQ(l.stored(), std::numeric_limits<int>::min());
+}
+
+// With a settings file that cannot be written, NEXT still moves on: the level ID read back is the
+// one just set, not the old one on disk, so the player does not replay one level for ever.
+TEST(LevelLoader, NextMovesOnWhenTheStoreCannotSave) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "throng-loader-unsaved";
+  fs::remove_all(dir);
+  (void)engine::SettingsStore::Open(dir).value();
+  const std::string file = (dir / "settings.db").string();
+  if (std::system(("chattr +i " + file + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable flag here";
+  struct Unprotect {
+    std::string file;
+    ~Unprotect() { std::system(("chattr -i " + file).c_str()); }
+  } unprotect{file};
+  engine::EngineDef def;
+  def.store = engine::SettingsStore::Open(dir).value();
+  Loaders l(std::move(def));
+  LevelLoader* loader = l.MakeLoader();
+  loader->LoadLevel();
+  loader->NextLevel();
+  loader->NextLevel();
+  EXPECT_EQ(l.stored(), 2);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelThree"});
+  EXPECT_FALSE(l.w.engine().Get<engine::SettingsStore>().saving());
 }

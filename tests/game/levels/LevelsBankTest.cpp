@@ -91,3 +91,24 @@ TEST(LevelsBank, NothingLoopedReportsOutOfRangeButStillStores) {
   EXPECT_THROW(b.bank->SetCurrentLevelID(10), std::out_of_range) << "beyond the first pass the walk fails";
   EXPECT_EQ(b.store().GetInt("CurrentLevelID"), 10) << "stored all the same";
 }
+
+// A stored ID the game never writes (from a damaged or edited file) is reported and play starts
+// from level 0; an ID set by code during the run, negative or not, is kept.
+TEST(LevelsBank, AStoredIdOutsideWhatTheGameWritesIsBadInput) {
+  struct Case {
+    int stored, expected;
+    bool reported;
+  };
+  for (const Case c : {Case{5, 5, false}, Case{0, 0, false}, Case{-4, 0, true}, Case{2147483647, 0, true},
+                       Case{LevelsBank::kMaxStoredLevelID, LevelsBank::kMaxStoredLevelID, false}}) {
+    Bank b;
+    b.store().SetInt("CurrentLevelID", c.stored);
+    engine::LogCapture log;
+    b.bank->Init();
+    EXPECT_EQ(b.bank->CurrentLevelID(), c.expected) << c.stored;
+    EXPECT_EQ(log.Contains("the stored \"CurrentLevelID\" is " + std::to_string(c.stored)), c.reported)
+        << c.stored << ::testing::PrintToString(log.Errors());
+    b.bank->SetCurrentLevelID(-4);
+    EXPECT_EQ(b.bank->CurrentLevelID(), -4) << "set by code: kept";
+  }
+}
