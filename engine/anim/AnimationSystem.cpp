@@ -10,8 +10,8 @@ int& AnimationSystem::SlotOf(Animator* animator) { return animator->animationSlo
 
 void AnimationSystem::OnTweens() {
   const Time& t = engine_.time();
-  players_.Walk([&](ClipPlayer& p) { p.Advance(p.unscaledTime ? t.unscaledDeltaTime : t.deltaTime); });
-  animators_.Walk([&](Animator& a) { a.Advance(a.unscaledTime ? t.unscaledDeltaTime : t.deltaTime); });
+  for (ClipPlayer* p : players_.Walk()) p->Advance(p->unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+  for (Animator* a : animators_.Walk()) a->Advance(a->unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
 }
 
 }  // namespace engine

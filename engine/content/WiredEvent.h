@@ -17,6 +17,7 @@
 
 #include "engine/content/Value.h"
 #include "engine/core/Object.h"
+#include "engine/core/StableList.h"
 
 namespace engine {
 
@@ -55,19 +56,17 @@ class WiredEventBase {
   ArgKind arg_;
 };
 
-// Run-time listeners: kept with tombstones, so a raise allocates nothing, and handlers added or
-// removed during a raise do not disturb it (added ones wait for the next raise).
+// Run-time listeners follow StableList's rules: a raise allocates nothing, one added during a
+// raise waits for the next, one removed during a raise before its turn is skipped.
 template <typename Fn>
 class WiredEventWith : public WiredEventBase {
  public:
   ListenerId AddListener(Fn fn) {
-    runtime_.push_back({++nextId_, std::move(fn)});
+    runtime_.Add({++nextId_, std::move(fn)});
     return nextId_;
   }
   void RemoveListener(ListenerId id) {
-    for (auto& s : runtime_)
-      if (s.id == id) s.fn = nullptr, holes_ = true;
-    Compact();
+    runtime_.RemoveIf([id](const Slot& s) { return s.id == id; });
   }
 
  protected:
@@ -75,27 +74,15 @@ class WiredEventWith : public WiredEventBase {
   template <typename... A>
   void Raise(const Value& boxed, const A&... args) const {
     InvokePersistent(boxed);
-    ++raising_;
-    const size_t n = runtime_.size();
-    for (size_t i = 0; i < n; ++i)
-      if (runtime_[i].fn) runtime_[i].fn(args...);
-    --raising_;
-    Compact();
+    for (const Slot& s : runtime_.Walk()) s.fn(args...);
   }
 
  private:
   struct Slot {
-    ListenerId id;
+    ListenerId id = 0;
     Fn fn;
   };
-  void Compact() const {
-    if (raising_ || !holes_) return;
-    std::erase_if(runtime_, [](const Slot& s) { return !s.fn; });
-    holes_ = false;
-  }
-  mutable std::vector<Slot> runtime_;
-  mutable int raising_ = 0;
-  mutable bool holes_ = false;
+  StableList<Slot> runtime_;
   ListenerId nextId_ = 0;
 };
 

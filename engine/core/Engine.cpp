@@ -183,46 +183,16 @@ void Engine::Tick(float realDeltaSeconds) {
   }
 }
 
-void Engine::Register(Component& c, HookList list) {
-  FrameList& l = lists_[static_cast<int>(list)];
-  int& slot = c.slots_[static_cast<int>(list)];
-  if (slot >= 0) return;
-  slot = static_cast<int>(l.items.size());
-  l.items.push_back(&c);
-}
+void Engine::Register(Component& c, HookList list) { lists_[static_cast<int>(list)].Add(&c); }
 
-void Engine::Unregister(Component& c, HookList list) {
-  int& slot = c.slots_[static_cast<int>(list)];
-  if (slot < 0) return;
-  FrameList& l = lists_[static_cast<int>(list)];
-  l.items[static_cast<size_t>(slot)] = nullptr;
-  l.holes = true;
-  slot = -1;
-}
-
-void Engine::Compact(FrameList& l) {
-  if (!l.holes || l.iterating) return;
-  size_t out = 0;
-  const int index = static_cast<int>(&l - lists_);
-  for (Component* c : l.items) {
-    if (!c) continue;
-    c->slots_[index] = static_cast<int>(out);
-    l.items[out++] = c;
-  }
-  l.items.resize(out);
-  l.holes = false;
-}
+void Engine::Unregister(Component& c, HookList list) { lists_[static_cast<int>(list)].Remove(&c); }
 
 void Engine::RunList(HookList list) {
-  FrameList& l = lists_[static_cast<int>(list)];
-  Compact(l);
-  ++l.iterating;
-  const size_t n = l.items.size();  // components registered during the loop wait for the next one
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = l.items[i];
+  // Components registered during the walk wait for the next one (StableList's rules).
+  for (Component* c : lists_[static_cast<int>(list)].Walk()) {
     // A component destroyed earlier in the frame, or on a destroyed object, gets no more frame
     // calls: it stays readable until the end of the frame, but acts no more.
-    if (!c || c->doomed() || c->gameObject().doomed()) continue;
+    if (c->doomed() || c->gameObject().doomed()) continue;
     switch (list) {
       case HookList::Update: c->hooks_->update(c); break;
       case HookList::FixedUpdate: c->hooks_->fixedUpdate(c); break;
@@ -230,13 +200,9 @@ void Engine::RunList(HookList list) {
       case HookList::Count: break;
     }
   }
-  --l.iterating;
 }
 
-size_t Engine::componentsIn(HookList list) const {
-  const FrameList& l = lists_[static_cast<int>(list)];
-  return static_cast<size_t>(std::count_if(l.items.begin(), l.items.end(), [](Component* c) { return c; }));
-}
+size_t Engine::componentsIn(HookList list) const { return lists_[static_cast<int>(list)].size(); }
 
 void Engine::QueueStart(Component& c) {
   constexpr std::uint16_t frameHooks = kHookStart | kHookUpdate | kHookFixedUpdate | kHookLateUpdate;

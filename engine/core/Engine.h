@@ -28,6 +28,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Signal.h"
+#include "engine/core/StableList.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -137,7 +138,7 @@ class Engine {
   // index out of range logs an error and does nothing.
   void LoadScene(int buildIndex);
   void ReloadActiveScene() { LoadScene(activeScene_->buildIndex()); }
-  Signal<Scene&>& sceneLoaded() { return sceneLoaded_; }
+  Sink<Scene&> sceneLoaded() { return sceneLoaded_; }
   // Moves a root object to the persistent scene, which survives loads.
   void DontDestroyOnLoad(SceneObject& object);
 
@@ -208,15 +209,16 @@ class Engine {
   [[noreturn]] static void MissingService(const std::type_info& type);
   [[noreturn]] static void RefuseSecond(const std::type_info& type);
   void RunPhase(FramePhase phase, float fixedDeltaTime = 0);
-  struct FrameList {
-    std::vector<Component*> items;
-    int iterating = 0;
-    bool holes = false;
+
+  // A frame-call list; each component keeps its place in each list it is on.
+  struct HookSlot {
+    int list = 0;
+    int& operator()(Component* c) const { return c->slots_[list]; }
   };
+  using FrameList = StableList<Component*, HookSlot>;
 
   void VisitActive(const std::function<bool(Component&)>& visit) const;
   void RunList(HookList list);
-  void Compact(FrameList& l);
   void RunStarts();
   void RunRoutines();
   void ResumeRoutine(Routine::Handle h);
@@ -243,7 +245,8 @@ class Engine {
   int pendingLoad_ = -1;
   Signal<Scene&> sceneLoaded_;
 
-  FrameList lists_[static_cast<int>(HookList::Count)];
+  static_assert(static_cast<int>(HookList::Count) == 3);
+  FrameList lists_[3] = {FrameList(HookSlot{0}), FrameList(HookSlot{1}), FrameList(HookSlot{2})};
   std::vector<Ref<Component>> pendingStarts_;
   std::vector<Routine::Handle> routines_;
   RoutineId nextRoutineId_ = 1;

@@ -55,9 +55,9 @@ void Camera::OnDisable() {
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void Light::OnEnable() { engine().Get<RenderWorld>().lights.Add(*this); }
-void Light::OnDisable() { engine().Get<RenderWorld>().lights.Remove(*this); }
-void BlobShadow::OnEnable() { engine().Get<RenderWorld>().blobShadows.Add(*this); }
-void BlobShadow::OnDisable() { engine().Get<RenderWorld>().blobShadows.Remove(*this); }
+void Light::OnEnable() { engine().Get<RenderWorld>().lights.Add(this); }
+void Light::OnDisable() { engine().Get<RenderWorld>().lights.Remove(this); }
+void BlobShadow::OnEnable() { engine().Get<RenderWorld>().blobShadows.Add(this); }
+void BlobShadow::OnDisable() { engine().Get<RenderWorld>().blobShadows.Remove(this); }
 
 }  // namespace engine

@@ -15,8 +15,7 @@ class Light : public Component {
   void OnDisable();
 
  private:
-  template <typename>
-  friend class RenderList;
+  friend struct RenderSlot;
   int renderSlot_ = -1;
 };
 
@@ -31,8 +30,7 @@ class BlobShadow : public Component {
   void OnDisable();
 
  private:
-  template <typename>
-  friend class RenderList;
+  friend struct RenderSlot;
   int renderSlot_ = -1;
 };
 

@@ -11,7 +11,7 @@ PrimitiveType MeshRenderer::primitive() const {
   return type;
 }
 
-void MeshRenderer::OnEnable() { engine().Get<RenderWorld>().meshRenderers.Add(*this); }
-void MeshRenderer::OnDisable() { engine().Get<RenderWorld>().meshRenderers.Remove(*this); }
+void MeshRenderer::OnEnable() { engine().Get<RenderWorld>().meshRenderers.Add(this); }
+void MeshRenderer::OnDisable() { engine().Get<RenderWorld>().meshRenderers.Remove(this); }
 
 }  // namespace engine

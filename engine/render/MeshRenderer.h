@@ -26,8 +26,7 @@ class MeshRenderer : public Component {
 
  private:
   friend class Renderer;
-  template <typename>
-  friend class RenderList;
+  friend struct RenderSlot;
   int renderSlot_ = -1;
   // The renderer's batch for the pair seen last frame, checked before it is trusted.
   int batchHint_ = -1;

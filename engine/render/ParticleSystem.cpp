@@ -160,12 +160,12 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::OnEnable() {
-  engine().Get<RenderWorld>().particleSystems.Add(*this);
+  engine().Get<RenderWorld>().particleSystems.Add(this);
   if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-  engine().Get<RenderWorld>().particleSystems.Remove(*this);
+  engine().Get<RenderWorld>().particleSystems.Remove(this);
   Stop(false, true);
 }
 

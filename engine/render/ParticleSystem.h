@@ -93,8 +93,7 @@ class ParticleSystem : public Component {
   void OnUpdate();
 
  private:
-  template <typename>
-  friend class RenderList;
+  friend struct RenderSlot;
   // This system's child effects (systems on descendant objects), not itself.
   std::vector<ParticleSystem*> Children() const;
   void EmitOne();

@@ -24,6 +24,9 @@ Camera* RenderWorld::mainCamera() const {
   return nullptr;
 }
 
-Light* RenderWorld::mainLight() const { return lights.size() ? lights.items().front() : nullptr; }
+Light* RenderWorld::mainLight() const {
+  Light* const* first = lights.First();
+  return first ? *first : nullptr;
+}
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Signal.h"
+#include "engine/core/StableList.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -22,30 +23,16 @@ class ParticleSystem;
 class TrailRenderer;
 class Overlay;
 
-// A list of components that know their own slot, for removal in constant time.
-template <typename T>
-class RenderList {
- public:
-  void Add(T& c) {
-    if (c.renderSlot_ >= 0) return;
-    c.renderSlot_ = static_cast<int>(items_.size());
-    items_.push_back(&c);
+// Each drawn component keeps its place in its list (renderSlot_), for removal in constant time.
+struct RenderSlot {
+  template <typename T>
+  int& operator()(T* c) const {
+    return c->renderSlot_;
   }
-  void Remove(T& c) {
-    const int slot = c.renderSlot_;
-    if (slot < 0) return;
-    T* last = items_.back();
-    items_[static_cast<size_t>(slot)] = last;
-    last->renderSlot_ = slot;
-    items_.pop_back();
-    c.renderSlot_ = -1;
-  }
-  const std::vector<T*>& items() const { return items_; }
-  size_t size() const { return items_.size(); }
-
- private:
-  std::vector<T*> items_;
 };
+// In the order enabled.
+template <typename T>
+using RenderList = StableList<T*, RenderSlot>;
 
 // Scene-wide lighting. The fog colour is the camera's background colour.
 struct RenderSettings {
@@ -80,9 +67,8 @@ class RenderWorld {
   // what they record is drawn in that order. Connecting works headless too: with no renderer the
   // drawers are simply never called. The connection removes the drawer when it ends.
   [[nodiscard]] Connection AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
-    return overlayDrawers.Connect(std::move(drawer));
+    return Sink<Overlay&>(overlayDrawers_).Connect(std::move(drawer));
   }
-  Signal<Overlay&> overlayDrawers;
 
   // Registration (the components call these from OnEnable / OnDisable).
   std::vector<Camera*> cameras;  // in the order they were enabled
@@ -94,6 +80,8 @@ class RenderWorld {
   RenderList<TrailRenderer> trails;
 
  private:
+  friend class Renderer;  // draws the overlays
+  Signal<Overlay&> overlayDrawers_;
   std::unique_ptr<Material> defaultMaterial_, particleMaterial_, trailMaterial_;
 };
 

@@ -161,7 +161,6 @@ Connection Renderer::AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
   return world_.AddOverlayDrawer(std::move(drawer));
 }
 
-
 void Renderer::SetResolutionScale(float w, float h) {
   widthScale_ = std::clamp(w, 0.1f, 1.f);
   heightScale_ = std::clamp(h, 0.1f, 1.f);
@@ -510,7 +509,7 @@ void Renderer::OnRender() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   overlay_.Begin(width, height);
-  world_.overlayDrawers.Emit(overlay_);
+  world_.overlayDrawers_.Emit(overlay_);
   DrawOverlay();
 
   if (const int leaked = pool_.EndFrame())

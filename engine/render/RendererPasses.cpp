@@ -128,7 +128,7 @@ void Renderer::CollectMeshes(Camera& camera, float /*aspect*/) {
   const Frustum frustum(d.pass.viewProj);
   const Vector3 eye = camera.transform().position();
 
-  for (MeshRenderer* r : world_.meshRenderers.items()) {
+  for (MeshRenderer* r : world_.meshRenderers.Walk()) {
     const Mesh* mesh = r->mesh.get();
     if (!mesh || mesh->indices().empty()) continue;
     Material* mat = r->material.get();
@@ -201,7 +201,7 @@ void Renderer::DrawMeshRuns(bool transparent) {
 void Renderer::DrawBlobShadows() {
   Device& d = *device_;
   d.shadowInstances.clear();
-  for (BlobShadow* s : world_.blobShadows.items()) {
+  for (BlobShadow* s : world_.blobShadows.Walk()) {
     const Vector3 pos = s->transform().position();
     // Fades as its object rises above the ground.
     const float fade = std::clamp(1.f - (pos.y - s->groundHeight) / 4.f, 0.f, 1.f);
@@ -226,7 +226,7 @@ void Renderer::DrawLabels(Camera& /*camera*/) {
   if (!font_ || world_.labels.size() == 0) return;
   d.labelVertices.clear();
   d.labelIndices.clear();
-  for (TextLabel* label : world_.labels.items()) {
+  for (TextLabel* label : world_.labels.Walk()) {
     if (label->text.empty() || label->fontSize <= 0) continue;
     d.glyphs.clear();
     const TextLayoutResult laid = font_->Layout(label->text, label->fontSize, 0, label->alignment, &d.glyphs);
@@ -266,7 +266,7 @@ void Renderer::DrawLabels(Camera& /*camera*/) {
 void Renderer::DrawParticles() {
   Device& d = *device_;
   for (Device::QuadGroup& g : d.particleGroups) g.instances.clear();
-  for (ParticleSystem* ps : world_.particleSystems.items()) {
+  for (ParticleSystem* ps : world_.particleSystems.Walk()) {
     if (ps->particleCount() == 0) continue;
     Material* mat = ps->material.get();
     if (!mat) mat = &world_.defaultParticleMaterial();
@@ -309,7 +309,7 @@ void Renderer::DrawTrails(Camera& /*camera*/) {
   const double now = engine_.time().time;
   Vector3 pts[TrailRenderer::kMaxPoints + 1];
   float ages[TrailRenderer::kMaxPoints + 1];
-  for (TrailRenderer* tr : world_.trails.items()) {
+  for (TrailRenderer* tr : world_.trails.Walk()) {
     if (tr->time <= 0) continue;
     int n = 0;
     for (int i = 0; i < tr->positionCount(); ++i) {

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-void TextLabel::OnEnable() { engine().Get<RenderWorld>().labels.Add(*this); }
-void TextLabel::OnDisable() { engine().Get<RenderWorld>().labels.Remove(*this); }
+void TextLabel::OnEnable() { engine().Get<RenderWorld>().labels.Add(this); }
+void TextLabel::OnDisable() { engine().Get<RenderWorld>().labels.Remove(this); }
 
 }  // namespace engine

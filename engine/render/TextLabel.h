@@ -27,8 +27,7 @@ class TextLabel : public Component {
   void OnDisable();
 
  private:
-  template <typename>
-  friend class RenderList;
+  friend struct RenderSlot;
   int renderSlot_ = -1;
 };
 

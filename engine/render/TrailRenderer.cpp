@@ -7,10 +7,10 @@ namespace engine {
 
 void TrailRenderer::OnEnable() {
   Clear();
-  engine().Get<RenderWorld>().trails.Add(*this);
+  engine().Get<RenderWorld>().trails.Add(this);
 }
 
-void TrailRenderer::OnDisable() { engine().Get<RenderWorld>().trails.Remove(*this); }
+void TrailRenderer::OnDisable() { engine().Get<RenderWorld>().trails.Remove(this); }
 
 void TrailRenderer::OnLateUpdate() {
   const double now = engine().time().time;

@@ -37,8 +37,7 @@ class TrailRenderer : public Component {
   void OnLateUpdate();
 
  private:
-  template <typename>
-  friend class RenderList;
+  friend struct RenderSlot;
   struct Point {
     Vector3 position;
     double time;

@@ -12,7 +12,7 @@ DebugOptions& DebugOptions::Instance() {
 
 void DebugOptions::SetNoAds(bool value) {
   noAds = value;
-  onNoAds.Emit(value);
+  onNoAds_.Emit(value);
 }
 
 void DebugOptions::SetLevelID(int value) { levelID = std::clamp(value, 0, kMaxLevelID); }
@@ -23,8 +23,8 @@ void DebugOptions::ResetDatas(engine::Engine& engine) {
 }
 
 void DebugOptions::RaisePropertyChanged(const std::string& property) {
-  propertyChanged.Emit(property);
-  propertyChangedAlso.Emit(property);
+  propertyChanged_.Emit(property);
+  propertyChangedAlso_.Emit(property);
 }
 
 const std::vector<DebugOptions::Entry>& DebugOptions::Entries() {

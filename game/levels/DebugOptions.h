@@ -17,26 +17,26 @@ class DebugOptions {
   // The one instance, made the first time it is asked for.
   static DebugOptions& Instance();
 
-  engine::Signal<bool> onNoAds;
-  engine::Signal<> onNextLevel;
-  engine::Signal<int> onLoadLevel;
-  engine::Signal<int> onMoneyAdded;
+  engine::Sink<bool> onNoAds() { return onNoAds_; }
+  engine::Sink<> onNextLevel() { return onNextLevel_; }
+  engine::Sink<int> onLoadLevel() { return onLoadLevel_; }
+  engine::Sink<int> onMoneyAdded() { return onMoneyAdded_; }
   // The panel's property-changed notification (two handler lists).
-  engine::Signal<const std::string&> propertyChanged;
-  engine::Signal<const std::string&> propertyChangedAlso;
+  engine::Sink<const std::string&> propertyChanged() { return propertyChanged_; }
+  engine::Sink<const std::string&> propertyChangedAlso() { return propertyChangedAlso_; }
 
   // "Ads"
   bool NoAds() const { return noAds; }
   void SetNoAds(bool value);
   // "Level Progression"
-  void NextLevel() { onNextLevel.Emit(); }
+  void NextLevel() { onNextLevel_.Emit(); }
   int LevelID() const { return levelID; }
   void SetLevelID(int value);  // 0 to 10000
-  void LoadLevel() { onLoadLevel.Emit(levelID); }
+  void LoadLevel() { onLoadLevel_.Emit(levelID); }
   // "Wallet"
   int MoneyToAdd() const { return moneyToAdd; }
   void SetMoneyToAdd(int value) { moneyToAdd = value; }
-  void AddMoney() { onMoneyAdded.Emit(moneyToAdd); }
+  void AddMoney() { onMoneyAdded_.Emit(moneyToAdd); }
   // "Player Preferences": deletes every stored key, then reloads the active scene.
   void ResetDatas(engine::Engine& engine);
   void RaisePropertyChanged(const std::string& property);
@@ -54,6 +54,12 @@ class DebugOptions {
 
  private:
   DebugOptions() = default;
+  engine::Signal<bool> onNoAds_;
+  engine::Signal<> onNextLevel_;
+  engine::Signal<int> onLoadLevel_;
+  engine::Signal<int> onMoneyAdded_;
+  engine::Signal<const std::string&> propertyChanged_;
+  engine::Signal<const std::string&> propertyChangedAlso_;
   bool noAds = false;
   int levelID = 0;
   int moneyToAdd = 0;

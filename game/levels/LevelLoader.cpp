@@ -15,8 +15,8 @@ void LevelLoader::OnCreate() {
 
 void LevelLoader::OnEnable() {
   DebugOptions& options = DebugOptions::Instance();
-  nextLevel_ = options.onNextLevel.Connect([this] { NextLevel(); });
-  loadLevel_ = options.onLoadLevel.Connect([this](int id) { LoadLevel(id); });
+  nextLevel_ = options.onNextLevel().Connect([this] { NextLevel(); });
+  loadLevel_ = options.onLoadLevel().Connect([this](int id) { LoadLevel(id); });
 }
 
 void LevelLoader::OnDisable() {

@@ -179,7 +179,8 @@ TEST(RenderWorld, TracksEnabledComponentsAndTheMainCamera) {
   a->SetActive(false);
   EXPECT_EQ(rw.meshRenderers.size(), 0u);
   rb->SetEnabled(true);
-  EXPECT_EQ(rw.meshRenderers.items(), (std::vector<engine::MeshRenderer*>{rb}));
+  ASSERT_EQ(rw.meshRenderers.size(), 1u);
+  EXPECT_EQ(*rw.meshRenderers.First(), rb);
   w.engine().Destroy(b);
   w.Step();
   EXPECT_EQ(rw.meshRenderers.size(), 0u);
