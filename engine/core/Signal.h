@@ -76,6 +76,8 @@ class Signal {
   using Handler = std::function<void(Args...)>;
 
   Signal() : core_(std::make_shared<Core>()) {}
+  // Destroyed during its own emit, it calls no more handlers.
+  ~Signal() { core_->slots.Clear(); }
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
 
