@@ -16,8 +16,9 @@
 //   OnCollisionEnter(const Collision&) a solid contact with this object's collider started
 //   OnDestroy()          once, when it is deleted at the end of the frame (only if OnCreate ran)
 //
-// Structural changes from inside any hook are safe: lists are iterated by index, removals are
-// tombstoned and compacted after the loop, and destruction waits for the end of the frame.
+// Structural changes from inside any hook are safe: the frame-call lists are StableLists (one
+// enabled during a phase's loop is first called in the next one; one disabled or destroyed before
+// its turn is skipped), and destruction waits for the end of the frame.
 #include <cstdint>
 #include <vector>
 

@@ -80,6 +80,7 @@ class Handler {
   std::array<unsigned char, 16> operation_{};  // the bytes of the operation pointer, or the tag
 };
 
+// Not an engine::StableList: a handler removed during a raise is still called in it (snapshot rule).
 template <typename... Args>
 class HandlerSet {
  public:
