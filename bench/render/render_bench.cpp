@@ -5,7 +5,8 @@
 // draw calls should not grow with the crowd.
 //
 // On Mesa's llvmpipe the vertex work happens inside the draw calls, so render_cpu_ms includes it;
-// the engine's own share of the frame is small (a profile shows the rasteriser).
+// the engine's own share of the frame is small (a profile shows the rasteriser). allocs/frame
+// counts heap allocations per frame after warm-up (Bullet's included); it should be 0.
 //
 //   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -19,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
@@ -119,6 +121,7 @@ void render_crowd(benchmark::State& state) {
       glFinish();
     }
     double gpu = 0, cpu = 0;
+    bench_support::AllocationScope allocations;
     for (auto _ : state) {
       e.Tick(1.f / 60);
       glFinish();
@@ -127,6 +130,7 @@ void render_crowd(benchmark::State& state) {
     }
     const engine::FrameStats& s = renderer.stats();
     const double n = static_cast<double>(state.iterations());
+    state.counters["allocs/frame"] = static_cast<double>(allocations.Made().count) / n;
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["instances"] = s.instances;
     state.counters["triangles"] = s.triangles;

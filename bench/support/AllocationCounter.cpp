@@ -1,5 +1,9 @@
 // The replaced global allocation functions: malloc underneath, with a count of calls and bytes.
+// Bullet allocates through its own hooks (malloc by default, past operator new): they are routed
+// through the same count.
 #include "bench/support/AllocationCounter.h"
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include <atomic>
 #include <cstddef>
@@ -20,6 +24,17 @@ void* Allocate(std::size_t size, std::size_t alignment) {
   if (!p) throw std::bad_alloc();
   return p;
 }
+
+void* BulletAllocate(std::size_t size) {
+  g_count.fetch_add(1, std::memory_order_relaxed);
+  g_bytes.fetch_add(size, std::memory_order_relaxed);
+  return std::malloc(size);  // Bullet checks for null itself
+}
+void BulletFree(void* p) { std::free(p); }
+
+// Set before main, so Bullet's first allocation is already counted (both sides are malloc and free,
+// so whichever way round static set-up runs, blocks are freed as they were taken).
+const bool g_bulletCounted = (btAlignedAllocSetCustom(BulletAllocate, BulletFree), true);
 }  // namespace
 
 namespace bench_support {

@@ -1,14 +1,24 @@
 // Interface cost per frame: a scroll view of N labelled buttons, dragged by the pointer (so every
-// frame routes the pointer through a hit test), then the frame's draw list. Reports heap
-// allocations per frame, which should be zero in steady state.
+// frame routes the pointer through a hit test), then the frame's draw list, alone or drawn by the
+// renderer. Reports heap allocations per frame (Bullet's included), which should be zero in steady
+// state.
+//
+//   SDL_VIDEODRIVER=offscreen build/bench/ui/ui_bench
 #include <benchmark/benchmark.h>
 
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "bench/support/AllocationCounter.h"
 #include "engine/core/Engine.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Window.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Graphic.h"
@@ -20,14 +30,10 @@ using namespace engine::ui;
 
 namespace {
 
-// ui_frame/<buttons>: one frame of dragging plus building the draw list.
-void BM_UiFrame(benchmark::State& state) {
-  const int buttons = static_cast<int>(state.range(0));
-  engine::Log::SetEchoToStderr(false);
-  const auto running = engine::CreateEngine();
-  engine::Engine& e = *running;
+// A scroll view of labelled buttons on a canvas, pressed at (540, 600) and ready to be dragged.
+engine::ScriptedInput& BuildScrollView(engine::Engine& e, int buttons) {
   auto input = std::make_unique<engine::ScriptedInput>(1080, 1920);
-  engine::ScriptedInput* pointer = input.get();
+  engine::ScriptedInput& pointer = *input;
   e.input().SetSource(std::move(input));
   e.SetBuildList({{"Bench", nullptr}});
   e.LoadScene(0);
@@ -63,18 +69,31 @@ void BM_UiFrame(benchmark::State& state) {
     lr->SetSizeDelta({0, 0});
     label->AddComponent<Text>()->SetText("Button label");
   }
+  pointer.Press({540, 600});
+  return pointer;
+}
 
+// Drags up, then jumps back.
+void Drag(engine::ScriptedInput& pointer, float& y) {
+  y = y < 1400 ? y + 3 : 600;
+  pointer.MoveTo({540, y});
+}
+
+// ui_frame/<buttons>: one frame of dragging plus building the draw list (no window).
+void BM_UiFrame(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  const auto running = engine::CreateEngine();
+  engine::Engine& e = *running;
+  engine::ScriptedInput& pointer = BuildScrollView(e, static_cast<int>(state.range(0)));
   DrawList draw;
   float y = 600;
-  pointer->Press({540, y});
   auto frame = [&] {
-    y = y < 1400 ? y + 3 : 600;  // drag up, then jump back
-    pointer->MoveTo({540, y});
+    Drag(pointer, y);
     e.Tick(1.f / 60);
     BuildDrawList(e, draw);
     benchmark::DoNotOptimize(draw.items.data());
   };
-  for (int i = 0; i < 120; ++i) frame();  // warm up: caches, capacities
+  for (int i = 0; i < 300; ++i) frame();  // warm up over a whole drag (caches, capacities)
 
   bench_support::AllocationScope scope;
   for (auto _ : state) frame();
@@ -82,7 +101,42 @@ void BM_UiFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(scope.Made().count) / static_cast<double>(state.iterations()));
   state.counters["items"] = static_cast<double>(draw.items.size());
 }
+
+// ui_frame_drawn/<buttons>: the same frame as the game runs it, drawn by the renderer's overlay
+// into an offscreen 540x960 window (SDL_VIDEODRIVER=offscreen unless set), plus glFinish.
+void BM_UiFrameDrawn(benchmark::State& state) {
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  engine::Log::SetEchoToStderr(false);
+  std::string error;
+  auto window = engine::Window::Open({"bench", 540, 960, false}, &error);
+  if (!window) {
+    state.SkipWithError(("no GL ES 3 context: " + error).c_str());
+    return;
+  }
+  {
+    const auto running = engine::CreateEngine({.window = window.get()});  // renderer and interface overlay
+    engine::Engine& e = *running;
+    engine::ScriptedInput& pointer = BuildScrollView(e, static_cast<int>(state.range(0)));
+    engine::SceneObject* cam = e.CreateObject("camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<engine::Camera>();
+    float y = 600;
+    auto frame = [&] {
+      Drag(pointer, y);
+      e.Tick(1.f / 60);
+      glFinish();
+    };
+    for (int i = 0; i < 300; ++i) frame();
+
+    bench_support::AllocationScope scope;
+    for (auto _ : state) frame();
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(scope.Made().count) / static_cast<double>(state.iterations()));
+  }
+}
+
 BENCHMARK(BM_UiFrame)->Name("ui_frame")->Arg(20)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiFrameDrawn)->Name("ui_frame_drawn")->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

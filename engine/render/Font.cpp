@@ -155,12 +155,9 @@ char32_t NextCodepoint(std::string_view s, size_t& i) {
 
 TextLayoutResult Font::Layout(std::string_view text, float size, float maxWidth, TextAlign align,
                               std::vector<GlyphQuad>* out) {
-  struct Line {
-    size_t begin, end;
-    float width;
-  };
   const float k = size / kBakeSize;  // layout units per bake pixel
-  std::vector<Line> lines;
+  std::vector<Line>& lines = lines_;
+  lines.clear();
   const auto advanceOf = [&](const Glyph& g, int prev) {
     float a = g.advance;
     if (prev) a += static_cast<float>(stbtt_GetGlyphKernAdvance(&info_->font, prev, g.index)) * scale_;

@@ -67,6 +67,12 @@ class Font {
   static constexpr float kBakeSize = 48;
   static constexpr int kPadding = 6;
 
+  // One laid-out line of Layout: a range of the text and its width.
+  struct Line {
+    size_t begin, end;
+    float width;
+  };
+
   Font();
   const Glyph& GetGlyph(char32_t c);
   bool Bake(char32_t c, Glyph& out);
@@ -79,6 +85,7 @@ class Font {
   float scale_ = 1, ascent_ = 0, descent_ = 0, lineSpacing_ = 1;
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
   bool atlasFullReported_ = false;
+  std::vector<Line> lines_;  // Layout's lines, kept so that laying text out every frame allocates nothing
   std::array<Glyph, 128> ascii_{};
   std::array<bool, 128> asciiBaked_{};
   std::unordered_map<char32_t, Glyph> others_;
