@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
@@ -28,6 +29,7 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/render/Window.h"
 
@@ -60,7 +62,7 @@ void Part(engine::Engine& e, engine::SceneObject* parent, PrimitiveType type, Ve
   o->AddComponent<engine::MeshRenderer>(type, m);
 }
 
-void BuildCrowd(engine::Engine& e, int characters, int bullets) {
+void BuildCrowd(engine::Engine& e, int characters, int bullets, int labels) {
   engine::Material* body = MakeMaterial(e, "body", {0.22f, 0.52f, 0.98f});
   engine::Material* head = MakeMaterial(e, "head", {1.f, 0.86f, 0.72f});
   engine::Material* gun = MakeMaterial(e, "gun", {0.18f, 0.19f, 0.24f});
@@ -84,6 +86,11 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets) {
     Part(e, c, PrimitiveType::Capsule, {0, 0.5f, 0}, {0.4f, 0.3f, 0.4f}, body);
     Part(e, c, PrimitiveType::Sphere, {0, 0.95f, 0}, {0.3f, 0.3f, 0.3f}, head);
     Part(e, c, PrimitiveType::Box, {0.15f, 0.5f, 0.2f}, {0.08f, 0.08f, 0.3f}, gun);
+    if (i < labels) {  // a count over a character, as over the game's crowds and walls
+      engine::SceneObject* label = e.CreateObject("label", c);
+      label->transform().set_localPosition({0, 1.5f, 0});
+      label->AddComponent<engine::TextLabel>(std::to_string(i + 10), 0.4f);
+    }
   }
   // Bullets are a few pixels across: a coarse sphere, as the game's bullet template uses.
   std::vector<std::uint32_t> idx;
@@ -100,7 +107,7 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets) {
   }
 }
 
-void render_crowd(benchmark::State& state) {
+void RenderCrowd(benchmark::State& state, int labels) {
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   engine::Log::SetEchoToStderr(false);
   auto opened = engine::Window::Open({"bench", 540, 960, false});
@@ -115,7 +122,7 @@ void render_crowd(benchmark::State& state) {
     auto& renderer = e.Get<engine::Renderer>();
     e.SetBuildList({{"crowd", nullptr}});
     e.LoadScene(0);
-    BuildCrowd(e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BuildCrowd(e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), labels);
     for (int i = 0; i < 30; ++i) {  // trails fill, buffers settle
       e.Tick(1.f / 60);
       glFinish();
@@ -142,6 +149,11 @@ void render_crowd(benchmark::State& state) {
 
 }  // namespace
 
+void render_crowd(benchmark::State& state) { RenderCrowd(state, 0); }
+// render_crowd_labelled/<characters>/<bullets>/<labels>: the same with world text labels.
+void render_crowd_labelled(benchmark::State& state) { RenderCrowd(state, static_cast<int>(state.range(2))); }
+
 BENCHMARK(render_crowd)->Args({10, 1000})->Args({300, 1000})->Args({3000, 1000})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(render_crowd_labelled)->Args({300, 1000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
