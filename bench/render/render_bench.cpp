@@ -13,15 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
-#include <SDL2/SDL.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/OffscreenWindow.h"
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
@@ -31,7 +30,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/render/Window.h"
 
 namespace {
 
@@ -108,14 +106,9 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets, int labels) {
 }
 
 void RenderCrowd(benchmark::State& state, int labels) {
-  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   engine::Log::SetEchoToStderr(false);
-  auto opened = engine::Window::Open({"bench", 540, 960, false});
-  if (!opened) {
-    state.SkipWithError(("no GL ES 3 context: " + opened.error()).c_str());
-    return;
-  }
-  std::unique_ptr<engine::Window> window = std::move(opened).value();
+  auto window = bench_support::OpenOffscreenWindow(state);
+  if (!window) return;
   {
     const auto running = engine::CreateEngine({.window = window.get()});
     engine::Engine& e = *running;

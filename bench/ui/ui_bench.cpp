@@ -7,17 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
-#include <SDL2/SDL.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/OffscreenWindow.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Window.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/DrawList.h"
@@ -105,14 +103,9 @@ void BM_UiFrame(benchmark::State& state) {
 // ui_frame_drawn/<buttons>: the same frame as the game runs it, drawn by the renderer's overlay
 // into an offscreen 540x960 window (SDL_VIDEODRIVER=offscreen unless set), plus glFinish.
 void BM_UiFrameDrawn(benchmark::State& state) {
-  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   engine::Log::SetEchoToStderr(false);
-  std::string error;
-  auto window = engine::Window::Open({"bench", 540, 960, false}, &error);
-  if (!window) {
-    state.SkipWithError(("no GL ES 3 context: " + error).c_str());
-    return;
-  }
+  auto window = bench_support::OpenOffscreenWindow(state);
+  if (!window) return;
   {
     const auto running = engine::CreateEngine({.window = window.get()});  // renderer and interface overlay
     engine::Engine& e = *running;
