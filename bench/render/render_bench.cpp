@@ -86,7 +86,7 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets, int labels) {
     Part(e, c, PrimitiveType::Box, {0.15f, 0.5f, 0.2f}, {0.08f, 0.08f, 0.3f}, gun);
     if (i < labels) {  // a count over a character, as over the game's crowds and walls
       engine::SceneObject* label = e.CreateObject("label", c);
-      label->transform().set_localPosition({0, 1.5f, 0});
+      label->transform().SetLocalPosition({0, 1.5f, 0});
       label->AddComponent<engine::TextLabel>(std::to_string(i + 10), 0.4f);
     }
   }

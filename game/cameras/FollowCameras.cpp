@@ -17,7 +17,7 @@ void InGameCamera::OnCreate() {
   Instance.Reset(this);
   _vCam.Reset(gameObject().GetComponent<engine::VirtualCamera>());
   if (crowdRef) {
-    _crowdSet = crowdRef->OnCrowdSet([this] { AssignFollowTarget(); });
+    _crowdSet = crowdRef->crowdSet().Connect([this] { AssignFollowTarget(); });
     AssignFollowTarget();  // a crowd made before this camera
   }
 }
@@ -32,7 +32,7 @@ void EndGameCamera::OnCreate() {
   Instance.Reset(this);
   _vCam.Reset(gameObject().GetComponent<engine::VirtualCamera>());
   if (crowdRef) {
-    _crowdSet = crowdRef->OnCrowdSet([this] { AssignFollowTarget(); });
+    _crowdSet = crowdRef->crowdSet().Connect([this] { AssignFollowTarget(); });
     AssignFollowTarget();  // a crowd made before this camera
   }
 }

@@ -2,7 +2,6 @@
 // Reference data assets: one run-time link each, written by the object when it is created and
 // read by anything that is given the asset, so no component needs a direct link to an object that
 // comes and goes with each level. A link to a removed object reads as empty.
-#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -29,9 +28,7 @@ class CrowdReference : public engine::DataAsset {
     crowd.Reset(c);
     crowdSet_.Emit();
   }
-  [[nodiscard]] engine::Connection OnCrowdSet(std::function<void()> listener) {
-    return crowdSet_.Connect(std::move(listener));
-  }
+  engine::Sink<> crowdSet() { return crowdSet_; }
 
  private:
   engine::Signal<> crowdSet_;
