@@ -2,6 +2,8 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/camera/CameraTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
@@ -23,6 +25,7 @@
 namespace engine {
 
 void RegisterEngineTypes(TypeRegistry& types) {
+  RegisterAudioTypes(types);
   RegisterTweenTypes(types);
   RegisterPoolTypes(types);
   RegisterCameraTypes(types);
@@ -54,6 +57,7 @@ std::unique_ptr<Engine> CreateEngine(EngineDef def) {
     e.AddSystem(std::make_unique<Renderer>(e, *def.window, std::move(def.renderer)), {schedule::kRenderer});
     ui::DrawInterfaceInOverlay(e);
   }
+  e.AddSystem(std::make_unique<Audio>(e, std::move(def.audio)), {schedule::kAudio});
   return engine;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,6 +33,8 @@ struct EngineDef {
   std::unique_ptr<SettingsStore> store{};
   // The haptics service; none: the desktop one, which logs each pulse.
   std::unique_ptr<Haptics> haptics{};
+  // Where sound goes; none: nowhere (mixed silently, for tests and headless runs).
+  std::unique_ptr<AudioOutput> audio{};
   std::optional<std::uint64_t> seed{};
 };
 

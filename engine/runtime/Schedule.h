@@ -10,6 +10,8 @@
 //                                          wins over a tween on the same property
 //   late frame      0    CameraSystem      after OnLateUpdate: virtual cameras, then the brain
 //   render          0    Renderer          only with a window
+//   end of frame    0    Audio             after everything that plays sounds; without a
+//                                          device it mixes the frame's sound here, silently
 #include "engine/core/Engine.h"
 
 namespace engine::schedule {
@@ -20,5 +22,6 @@ inline constexpr SchedulePlace kTweens{FramePhase::Tweens, 0};
 inline constexpr SchedulePlace kAnimation{FramePhase::Tweens, 10};
 inline constexpr SchedulePlace kCameras{FramePhase::LateFrame, 0};
 inline constexpr SchedulePlace kRenderer{FramePhase::Render, 0};
+inline constexpr SchedulePlace kAudio{FramePhase::EndOfFrame, 0};
 
 }  // namespace engine::schedule
