@@ -22,6 +22,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--autoplay-worst", out.autoplayWorst, "With --autoplay: take the worse gate of every pair (to see a loss)");
   cli.add_option("--levels", out.levels, "With --autoplay: stop after this many levels and print a summary")
       ->check(CLI::PositiveNumber);
+  cli.add_flag("--frame-stats", out.frameStats, "At exit, print the frames run, the seconds they took and the frame rate");
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
   cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
   auto* check = cli.add_option("--check-content", out.contentDir,

@@ -19,6 +19,7 @@ struct AppOptions {
   std::string contentDir;          // default: the content folder next to the executable
   bool checkContent = false;       // validate the content and exit
   bool demo = false;               // start in the renderer's test scene in place of the game
+  bool frameStats = false;         // print the achieved frame rate at exit
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad

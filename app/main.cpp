@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 #include "app/Autopilot.h"
+#include "app/FramePacer.h"
 #include "app/KeyboardSteering.h"
 #include "app/Options.h"
 #include "app/RenderDemo.h"
+#include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -127,6 +128,12 @@ int Run(AppOptions opt) {
   def.window = window.get();
   def.store = std::move(store);
   def.seed = opt.seed;
+  if (window) {
+    // Sound with a window; a machine without an audio device plays the game silently.
+    auto device = engine::SdlAudioOutput::Open();
+    if (device) def.audio = std::move(device).value();
+    else engine::Log::InfoF("No audio device ({}); the game runs silent.", device.error());
+  }
   engine::ScriptedInput* autopilotFinger = nullptr;
   if (opt.autoplay) {
     // The autopilot's finger replaces the player's; a window still shows the game.
@@ -156,6 +163,7 @@ int Run(AppOptions opt) {
                  content.error().ToString().c_str());
     return 1;
   }
+  engine.Get<engine::Audio>().SetSoundFolder(ContentDir(opt));
   engine.assets().EnableAll();
   if (opt.demo) {
     engine.SetBuildList({{"Demo", BuildRenderDemo}});
@@ -173,6 +181,9 @@ int Run(AppOptions opt) {
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
+  // Paced to the target frame rate only where someone watches in real time.
+  const bool paced = !opt.headless && !opt.fixedDt;
+  FramePacer pacer(window.get());
   for (int frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
     float dt;
     if (opt.fixedDt) {
@@ -189,13 +200,12 @@ int Run(AppOptions opt) {
     }
     engine.Tick(dt);
     if (engine.quitRequested()) break;
-    // Frame pacing: the headless run with a fixed step goes as fast as it can.
-    const int fps = engine.time().targetFrameRate;
-    if (!(opt.headless && opt.fixedDt) && fps > 0) {
-      const auto target = last + std::chrono::duration<double>(1.0 / fps);
-      std::this_thread::sleep_until(target);
-    }
+    pacer.EndFrame(paced ? engine.time().targetFrameRate : 0);
   }
+  if (opt.frameStats && pacer.frames() > 1)
+    std::printf("frames: %llu in %.2f s, %.2f fps, longest frame %.1f ms\n",
+                static_cast<unsigned long long>(pacer.frames() - 1), pacer.seconds(),
+                static_cast<double>(pacer.frames() - 1) / pacer.seconds(), pacer.longestFrameSeconds() * 1000);
   if (autopilot) autopilot->PrintSummary();
   if (!opt.screenshot.empty()) {
     if (!renderer || !renderer->hasCapture()) {

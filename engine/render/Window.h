@@ -14,7 +14,7 @@ struct WindowOptions {
   std::string title = "Throng";
   int width = 540, height = 960;  // portrait phone
   bool resizable = true;
-  bool vsync = false;  // the app paces frames to the target frame rate itself
+  bool vsync = false;  // at first; the app's frame pacer sets the swap interval for its target
 };
 
 class Window {
@@ -31,6 +31,10 @@ class Window {
   void DrawableSize(int& width, int& height) const;
   // Shows the frame just drawn.
   void Present();
+  // Swaps wait for this many display refreshes (0: none). False when the platform refuses.
+  bool SetSwapInterval(int interval);
+  // The refresh rate of the window's display in Hz, 0 when unknown.
+  int refreshRate() const;
   bool MakeCurrent();
   // "offscreen" when drawing without a display.
   const std::string& videoDriver() const { return driver_; }

@@ -17,6 +17,8 @@ class Haptics {
     ++pulses_;
     Pulse();
   }
+  // The switch: the settings screen flips it and every pulse respects it.
+  bool enabled() const { return enabled_; }
   void SetEnabled(bool on) { enabled_ = on; }
   // Pulses actually sent (not counting those swallowed by the switch).
   std::uint64_t pulses() const { return pulses_; }

@@ -155,6 +155,61 @@ Sprite MakeArrow() {
   return p.Finish(sprites::kArrow);
 }
 
+// Icons: white shapes on transparency, for a tinted round button beneath.
+
+Sprite MakeGear() {
+  Painter p(128, 128);
+  const Vector2 c{64, 64};
+  const Shape gear = [c](Vector2 q) {
+    const Vector2 d = q - c;
+    float s = glm::length(d) - 36;  // the wheel
+    for (int k = 0; k < 8; ++k) {    // eight teeth, each a rounded box turned about the centre
+      const float a = static_cast<float>(k) * 0.785398f;
+      const Vector2 r{d.x * std::cos(a) + d.y * std::sin(a), -d.x * std::sin(a) + d.y * std::cos(a)};
+      s = std::min(s, RoundBox(r, {0, 44}, {10, 13}, 4));
+    }
+    return std::max(s, 17 - glm::length(d));  // the hole
+  };
+  p.Fill(gear, kWhite);
+  return p.Finish(sprites::kGear);
+}
+
+Sprite MakeMute() {
+  Painter p(128, 128);
+  const std::vector<Vector2> cone{{22, 50}, {42, 50}, {66, 28}, {66, 100}, {42, 78}, {22, 78}};
+  const Shape speaker = [&](Vector2 q) { return Polygon(q, cone) - 3; };
+  const Shape cross = [](Vector2 q) {
+    return std::min(Capsule(q, {80, 48}, {108, 80}, 6), Capsule(q, {80, 80}, {108, 48}, 6));
+  };
+  p.Fill(speaker, kWhite);
+  p.Fill(cross, kWhite);
+  return p.Finish(sprites::kMute);
+}
+
+Sprite MakeVibration() {
+  Painter p(128, 128);
+  const Shape phone = [](Vector2 q) {
+    const float body = RoundBox(q, {64, 64}, {22, 38}, 8);
+    return std::max(body, -RoundBox(q, {64, 60}, {14, 26}, 3));  // the screen left open
+  };
+  const Shape marks = [](Vector2 q) {
+    float d = Capsule(q, {30, 44}, {30, 84}, 4.5f);
+    d = std::min(d, Capsule(q, {16, 54}, {16, 74}, 4.5f));
+    d = std::min(d, Capsule(q, {98, 44}, {98, 84}, 4.5f));
+    return std::min(d, Capsule(q, {112, 54}, {112, 74}, 4.5f));
+  };
+  p.Fill(phone, kWhite);
+  p.Fill(marks, kWhite);
+  return p.Finish(sprites::kVibration);
+}
+
+Sprite MakeCross() {
+  Painter p(96, 96);
+  p.Fill([](Vector2 q) { return std::min(Capsule(q, {24, 24}, {72, 72}, 8), Capsule(q, {24, 72}, {72, 24}, 8)); },
+         kWhite);
+  return p.Finish(sprites::kCross);
+}
+
 }  // namespace
 
 void AddBuiltInSprites(SpriteSet& set) {
@@ -163,6 +218,10 @@ void AddBuiltInSprites(SpriteSet& set) {
   set.Add(MakeCircle());
   set.Add(MakeHand());
   set.Add(MakeArrow());
+  set.Add(MakeGear());
+  set.Add(MakeMute());
+  set.Add(MakeVibration());
+  set.Add(MakeCross());
 }
 
 }  // namespace engine::ui

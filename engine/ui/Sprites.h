@@ -1,6 +1,7 @@
 #pragma once
 // The interface's sprites: RGBA images by name that images draw and the renderer uploads, and the
-// built-in set drawn from code at start (rounded panel, pill button, circle, hand and arrow hints),
+// built-in set drawn from code at start (rounded panel, pill button, circle, hand and arrow hints,
+// settings icons),
 // white so that an image's colour tints them.
 #include <cstdint>
 #include <string>
@@ -44,6 +45,10 @@ inline constexpr std::string_view kPill = "Pill";      // pill button with a dar
 inline constexpr std::string_view kCircle = "Circle";  // filled disc
 inline constexpr std::string_view kHand = "Hand";      // pointing hand, finger up: the "tap here" hint
 inline constexpr std::string_view kArrow = "Arrow";    // arrow pointing up: the "look here" hint
+inline constexpr std::string_view kGear = "Gear";      // cogwheel: settings
+inline constexpr std::string_view kMute = "Mute";      // loudspeaker struck through: sound off
+inline constexpr std::string_view kVibration = "Vibration";  // phone between shake marks: haptics
+inline constexpr std::string_view kCross = "Cross";    // an X: close
 }  // namespace sprites
 
 void AddBuiltInSprites(SpriteSet& set);

@@ -2,6 +2,7 @@
 #include "game/combat/CombatTypes.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLabel.h"
@@ -125,6 +126,8 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("visualObject", &CrowdAgent::visualObject)
       .Field("splashFX", &CrowdAgent::splashFX)
       .Field("timeCpt", &CrowdAgent::timeCpt)
+      .Field("shootSound", &CrowdAgent::shootSound)
+      .Field("deathSound", &CrowdAgent::deathSound)
       .Method("OnInGameEnter", &CrowdAgent::OnInGameEnter)
       .Method("OnInGameExit", &CrowdAgent::OnInGameExit)
       .Method("StartShooting", &CrowdAgent::StartShooting)
@@ -153,6 +156,7 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("multiplyAmount", &Multiplier::multiplyAmount)
       .Field("multiplyAmountText", &Multiplier::multiplyAmountText)
       .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
+      .Field("passSound", &Multiplier::passSound)
       .Method("Disable", &Multiplier::Disable)
       .Validate(CheckGate);
 
@@ -164,6 +168,8 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("ejectionForce", &DestructibleWall::ejectionForce)
       .Field("lastOfLevel", &DestructibleWall::lastOfLevel)
       .Field("onLastWallDestroyed", &DestructibleWall::onLastWallDestroyed)
+      .Field("hitSound", &DestructibleWall::hitSound)
+      .Field("breakSound", &DestructibleWall::breakSound)
       .Method("TakeDamage", &DestructibleWall::TakeDamage)
       .Validate(CheckWall);
 

@@ -1,6 +1,7 @@
 #include "game/combat/CrowdAgent.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -63,6 +64,7 @@ void CrowdAgent::Shoot(CrowdAgent* target) {
   engine::SceneObject* clone = pool->Spawn(muzzle, rotation, &pool->gameObject());
   if (!clone) return;
   clone->transform().SetRotation(rotation);  // a bounce-kind bullet resets it in its spawn callback
+  if (shootSound) shootSound->Play();
   if (target) {
     if (auto* bullet = clone->GetComponent<Bullet>()) {
       bullet->SetTarget(target);
@@ -95,6 +97,7 @@ void CrowdAgent::Die() {
   engine::TweenManager& tweens = engine().Get<engine::TweenManager>();
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   if (engine::ParticleSystem* fx = splashFX.get()) fx->Play();
+  if (deathSound) deathSound->Play();
   if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
   if (engine::SceneObject* splash = splashImage.get())
     tweens.ScaleTo(splash->transform(), 1.f, 0.25f).SetEase(engine::Ease::OutElastic);

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Animator;
+class AudioClip;
 class Collider;
 class ImpulseSource;
 class ParticleSystem;
@@ -30,6 +31,8 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
   engine::Ref<engine::SceneObject> visualObject;
   engine::Ref<engine::ParticleSystem> splashFX;
   float timeCpt = 0;
+  engine::AudioClip* shootSound = nullptr;  // each bullet fired
+  engine::AudioClip* deathSound = nullptr;
 
   CrowdAgent* TargetAgent() const { return _targetAgent.get(); }
   bool shooting() const { return _shoot; }

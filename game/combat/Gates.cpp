@@ -1,7 +1,10 @@
 #include "game/combat/Gates.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
@@ -37,7 +40,12 @@ void Multiplier::OnTriggerEnter(engine::Collider& other) {
   if (auto* crowd = o.GetComponent<Crowd>()) {
     if (Multiplier* twin = multiplierToDisable.get()) twin->Disable();
     crowd->Multiply(multiplyAmount);
+    if (passSound) passSound->PlayPitched(PassPitch(multiplyAmount));
   }
+}
+
+float Multiplier::PassPitch(int factor) {
+  return std::exp2(static_cast<float>(std::clamp(factor, 1, 8) - 2) / 6.f);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -69,12 +77,14 @@ void DestructibleWall::TakeDamage() {
   _currentHealth -= 1;
   UpdateHealthText();
   if (_currentHealth == 0) Break();
+  else if (hitSound && _currentHealth > 0) hitSound->Play();
 }
 
 void DestructibleWall::Break() {
   _broken = true;
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   engine().Get<engine::Haptics>().LightImpact();
+  if (breakSound) breakSound->Play();
   if (engine::Collider* c = _collider.get()) c->SetEnabled(false);
   if (engine::TextLabel* label = healthText.get()) label->gameObject().SetActive(false);
   engine::TweenManager& tweens = engine().Get<engine::TweenManager>();

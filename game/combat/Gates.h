@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 
 namespace engine {
+class AudioClip;
 class Collider;
 class ImpulseSource;
 class Rigidbody;
@@ -24,6 +25,10 @@ class Multiplier : public engine::Component {
   int multiplyAmount = 0;
   engine::Ref<engine::TextLabel> multiplyAmountText;
   engine::Ref<Multiplier> multiplierToDisable;
+  engine::AudioClip* passSound = nullptr;  // a crowd passing; pitched up with the factor (PassPitch)
+
+  // Two semitones higher for each step of the factor above 2, within x1 to x8.
+  static float PassPitch(int factor);
 
   void Disable();
   bool isOn() const;
@@ -44,6 +49,8 @@ class DestructibleWall : public engine::Component {
   float ejectionForce = 0;
   bool lastOfLevel = false;
   ScriptableEvent* onLastWallDestroyed = nullptr;
+  engine::AudioClip* hitSound = nullptr;    // a point taken, short of breaking
+  engine::AudioClip* breakSound = nullptr;  // shattering
 
   void TakeDamage();
   int currentHealth() const { return _currentHealth; }

@@ -1,12 +1,15 @@
 #include "game/ui/UiGameTypes.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/ui/ButtonHolding.h"
 #include "game/ui/LinkTextWithDataBank.h"
 #include "game/ui/Panels.h"
 #include "game/ui/SaveWarning.h"
+#include "game/ui/Settings.h"
 #include "game/ui/TextBindings.h"
 
 void RegisterGameUiTypes(engine::TypeRegistry& r) {
@@ -98,4 +101,31 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
       .Method("SetText", static_cast<void (Self::*)(int)>(&Self::SetText))
       .Method("SetText", static_cast<void (Self::*)(float)>(&Self::SetText))
       .Method("SetText", static_cast<void (Self::*)(const std::string&)>(&Self::SetText));
+
+  // Settings and the developer reset
+  r.Enum<SettingsData::TARGET_FPS>("SettingsData.TARGET_FPS",
+                                   {{"_30", SettingsData::TARGET_FPS::_30}, {"_60", SettingsData::TARGET_FPS::_60}});
+  r.Asset<SettingsData>("SettingsData")
+      .Field("customFrameRate", &SettingsData::customFrameRate)
+      .Field("targetFrameRate", &SettingsData::targetFrameRate)
+      .Field("customFPS", &SettingsData::customFPS)
+      .Field("debugMode", &SettingsData::debugMode)
+      .Field("showFPS", &SettingsData::showFPS)
+      .Field("displayDollarSymbol", &SettingsData::displayDollarSymbol);
+  r.Component<SettingsManager>("SettingsManager").Field("settingsData", &SettingsManager::settingsData);
+  r.Component<SettingsPanel>("SettingsPanel")
+      .Field("settingsData", &SettingsPanel::settingsData)
+      .Field("debugConsoleButton", &SettingsPanel::debugConsoleButton)
+      .Field("offColor", &SettingsPanel::offColor)
+      .Field("onColor", &SettingsPanel::onColor)
+      .Field("hapticImage", &SettingsPanel::hapticImage)
+      .Field("hapticTransform", &SettingsPanel::hapticTransform)
+      .Field("soundImage", &SettingsPanel::soundImage)
+      .Field("soundTransform", &SettingsPanel::soundTransform)
+      .Field("popup", &SettingsPanel::popup)
+      .Method("GetPrefs", &SettingsPanel::GetPrefs)
+      .Method("TOGGLE_HAPTIC", &SettingsPanel::TOGGLE_HAPTIC)
+      .Method("TOGGLE_SOUND", &SettingsPanel::TOGGLE_SOUND);
+  r.Component<FpsDisplay>("FpsDisplay").Field("gameSettingV", &FpsDisplay::gameSettingV);
+  r.Component<Reset>("Reset").Method("RESET_SETTINGS_STORE", &Reset::RESET_SETTINGS_STORE).Method("RELOAD", &Reset::RELOAD);
 }
