@@ -2,51 +2,13 @@
 // scripted pointer while the test watches the cameras and the phases.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
-
-#include "app/Autopilot.h"
 #include "engine/camera/VirtualCamera.h"
-#include "engine/content/Content.h"
-#include "engine/core/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/store/SettingsStore.h"
-#include "game/combat/Crowd.h"
 #include "game/combat/Level.h"
-#include "game/combat/References.h"
-#include "game/Game.h"
+#include "tests/app/WholeGame.h"
 
 namespace {
 
-struct Game {
-  engine::ScriptedInput* pointer = nullptr;  // before the engine, which fills it in
-  std::unique_ptr<engine::Engine> running;
-  engine::Engine& engine;
-  std::unique_ptr<Autopilot> autopilot;
-  std::FILE* out = std::tmpfile();
-
-  static std::unique_ptr<engine::Engine> Create(engine::ScriptedInput*& pointer) {
-    auto input = std::make_unique<engine::ScriptedInput>(540, 960);
-    pointer = input.get();
-    return engine::CreateEngine({.input = std::move(input), .seed = 1});
-  }
-  Game() : running(Create(pointer)), engine(*running) {
-    InstallGame(engine);
-    auto& types = engine.Get<engine::TypeRegistry>();
-    RegisterGameTypes(types);
-    auto content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content");
-    EXPECT_TRUE(content) << content.error().ToString();
-    engine.assets().EnableAll();
-    engine.LoadScene(content ? content->startScene() : 0);
-    autopilot = std::make_unique<Autopilot>(engine, *pointer, out);
-  }
-  ~Game() { std::fclose(out); }
-  void Frame() {
-    autopilot->BeforeFrame();
-    engine.Tick(1.f / 60);
-  }
-  Crowd* crowd() { return engine.assets().Find<CrowdReference>("PlayerCrowd")->crowd.get(); }
+struct Game : testing_support::WholeGame {
   engine::SceneObject* camera() { return engine.FindWithTag("MainCamera"); }
   engine::MixingCamera* mix() { return engine.activeScene().Find("Cameras")->GetComponent<engine::MixingCamera>(); }
 };
