@@ -41,6 +41,13 @@ TEST(App, HeadlessRunsFramesAndExits) {
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
+TEST(App, FrameStatsReportTheFramesRun) {
+  const RunResult r =
+      Throng("--headless --frames 30 --fixed-dt 0.016 --frame-stats --data-dir " THRONG_BUILD_DIR "/app-test-stats");
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("frames: 29 in "), std::string::npos) << r.output;
+}
+
 TEST(App, UsageProblemsGetOneClearMessage) {
   struct Case {
     const char* args;

@@ -135,6 +135,11 @@ TEST(Settings, TheTogglesFlipStoreAndTintAndSurviveARestart) {
     EXPECT_EQ(w.hapticTint(), kOff);
     w.haptics().LightImpact();
     EXPECT_EQ(w.haptics().pulses(), 0u) << "every pulse goes through the switch";
+    // The toggle inverts the switch itself, not the last value read.
+    w.haptics().SetEnabled(true);
+    w.panel->TOGGLE_HAPTIC();
+    EXPECT_FALSE(w.haptics().enabled());
+    EXPECT_EQ(w.panel->hapticValue, 0);
   }
   {
     SettingsWorld w(save.Open());
@@ -258,6 +263,8 @@ TEST(Settings, TheReadoutShowsOnlyWithShowFPSAndReadsTheSmoothedRate) {
   w.SetDt(1.f / 30);
   w.Step(40);
   w.SetDt(1.f / 60);
+  w.Step();
+  EXPECT_NEAR(w.fps->smoothedFrameTime(), 1.f / 30 - 0.1f * (1.f / 60), 0.0002f) << "one quick frame moves it a tenth";
   w.Step(60);
   EXPECT_NEAR(w.fps->smoothedFrameTime(), 1.f / 60, 0.0005f) << "settled on the new rate";
   EXPECT_EQ(w.fps->gameObject().GetComponent<engine::ui::Text>()->text(), "60 FPS  16.7 ms");
