@@ -7,6 +7,8 @@
 #include "game/framework/DataBank.h"
 #include "game/framework/FrameworkTypes.h"
 #include "game/levels/LevelTypes.h"
+#include "game/monetisation/MonetisationTypes.h"
+#include "game/monetisation/Quillmesh.h"
 #include "game/ui/UiGameTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -16,6 +18,10 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   RegisterCameraGameTypes(types);
   RegisterLevelTypes(types);
   RegisterGameUiTypes(types);
+  RegisterMonetisationTypes(types);
 }
 
-void InstallGame(engine::Engine& engine) { engine.Emplace<DataBank>(); }
+void InstallGame(engine::Engine& engine) {
+  engine.Emplace<DataBank>();
+  engine.Emplace<Quillmesh>(engine);
+}

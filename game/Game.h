@@ -13,5 +13,5 @@ class TypeRegistry;
 // Every game subsystem's types (the engine's are registered by engine::RegisterEngineTypes).
 void RegisterGameTypes(engine::TypeRegistry& types);
 
-// The game's per-engine services (the data bank).
+// The game's per-engine services (the data bank, the ad and analytics facade).
 void InstallGame(engine::Engine& engine);

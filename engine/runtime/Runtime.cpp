@@ -14,6 +14,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/runtime/Schedule.h"
+#include "engine/services/DebugPanelVisibility.h"
 #include "engine/services/Haptics.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/tween/TweenManager.h"
@@ -45,10 +46,13 @@ std::unique_ptr<Engine> CreateEngine(EngineDef def) {
   RegisterEngineTypes(e.Emplace<TypeRegistry>());
   e.Provide(def.store ? std::move(def.store) : SettingsStore::InMemory());
   e.Provide<Haptics>(def.haptics ? std::move(def.haptics) : std::make_unique<DesktopHaptics>());
+  e.Emplace<Analytics>(std::move(def.events), std::move(def.eventSender));
+  e.Emplace<DebugPanelVisibility>();
   e.Emplace<RenderWorld>();
 
   // Systems, in their places of the frame.
   e.AddSystem(std::make_unique<ui::UiSystem>(e), {schedule::kInterface});
+  if (def.ads) e.AddSystem<AdNetwork>(def.ads(e), {schedule::kAds});
   e.AddSystem(std::make_unique<PhysicsWorld>(def.physics), {schedule::kPhysics});
   e.AddSystem(std::make_unique<TweenManager>(e), {schedule::kTweens});
   e.AddSystem(std::make_unique<AnimationSystem>(e), {schedule::kAnimation});

@@ -6,6 +6,7 @@
 //   auto engine = engine::CreateEngine();               // headless, in-memory store: tests
 //   auto engine = engine::CreateEngine({.window = w});  // drawing into a window
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,7 +15,10 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/AdNetwork.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
+#include "engine/store/EventLog.h"
 #include "engine/store/SettingsStore.h"
 
 namespace engine {
@@ -35,11 +39,18 @@ struct EngineDef {
   std::unique_ptr<Haptics> haptics{};
   // Where sound goes; none: nowhere (mixed silently, for tests and headless runs).
   std::unique_ptr<AudioOutput> audio{};
+  // The analytics event log; none: one in memory. And where its events go; none: nowhere (the
+  // local sender marks them sent).
+  std::unique_ptr<EventLog> events{};
+  std::unique_ptr<EventSender> eventSender{};
+  // Makes the ad network (e.g. a LocalAdNetwork); none: no ads, the engine has no AdNetwork.
+  std::function<std::unique_ptr<AdNetwork>(Engine&)> ads{};
   std::optional<std::uint64_t> seed{};
 };
 
-// Services it provides: TypeRegistry (with every engine type), SettingsStore, Haptics,
-// RenderWorld; systems: those of Schedule.h (the renderer only with a window).
+// Services it provides: TypeRegistry (with every engine type), SettingsStore, Haptics, Analytics,
+// DebugPanelVisibility, RenderWorld; systems: those of Schedule.h (the renderer only with a
+// window, the AdNetwork only when `ads` makes one).
 std::unique_ptr<Engine> CreateEngine(EngineDef def = {});
 
 // Every engine module's types, in one registry (CreateEngine calls it on the engine's registry).

@@ -4,6 +4,8 @@
 //
 //   phase         order  system
 //   frame start     0    ui::UiSystem      pointer events routed, so OnUpdate knows what was taken
+//   frame start    10    AdNetwork         after the routing (a tap on an ad's button counts at
+//                                          once); its notifications reach the game before OnUpdate
 //   physics step    0    PhysicsWorld      after every OnFixedUpdate of the step
 //   tweens          0    TweenManager      tweens first ...
 //   tweens         10    AnimationSystem   ... then clips and controllers, so an animated pose
@@ -17,6 +19,7 @@
 namespace engine::schedule {
 
 inline constexpr SchedulePlace kInterface{FramePhase::FrameStart, 0};
+inline constexpr SchedulePlace kAds{FramePhase::FrameStart, 10};
 inline constexpr SchedulePlace kPhysics{FramePhase::PhysicsStep, 0};
 inline constexpr SchedulePlace kTweens{FramePhase::Tweens, 0};
 inline constexpr SchedulePlace kAnimation{FramePhase::Tweens, 10};

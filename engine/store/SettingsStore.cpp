@@ -5,20 +5,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <fmt/chrono.h>
-
 #include "engine/core/Log.h"
+#include "engine/store/SqliteFiles.h"
 
 namespace engine {
 namespace fs = std::filesystem;
+using namespace sqlite_files;
 
 namespace {
 
@@ -27,22 +25,6 @@ namespace {
 constexpr const char* kCreateTable =
     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value NOT NULL) WITHOUT ROWID";
 constexpr const char* kTypeNames[] = {"int", "float", "string"};  // in the order of Value's types
-
-// Results that say the file itself is unusable, as opposed to the disk, a lock or memory.
-bool IsBadFile(int rc) {
-  rc &= 0xff;
-  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM;
-}
-
-// A string_view may have a null data(), which SQLite would bind as NULL rather than "".
-void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-  sqlite3_bind_text(stmt, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))) : std::string_view();
-}
 
 using Value = std::variant<int, float, std::string>;  // the store's Value
 
@@ -66,43 +48,6 @@ const char* DecodeValue(std::string_view type, sqlite3_stmt* row, int column, Va
     return "unknown type";
   }
   return nullptr;
-}
-
-// True for a file that has bytes but not SQLite's header. Caught before SQLite opens it, as
-// closing a connection to it would delete the journal files that are to be moved with it.
-bool IsNotDatabase(const fs::path& file) {
-  static constexpr std::string_view kHeader("SQLite format 3\0", 16);
-  char head[kHeader.size()] = {};
-  std::ifstream in(file, std::ios::binary);
-  in.read(head, sizeof head);
-  const auto got = static_cast<size_t>(in.gcount());
-  return got > 0 && std::string_view(head, got) != kHeader;
-}
-
-// A free name next to the file for it to be moved to: settings.db.corrupt-20250102T030405Z.
-fs::path AsideName(const fs::path& file) {
-  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  const std::string stem = fmt::format("{}.corrupt-{:%Y%m%dT%H%M%SZ}", file.filename().string(), fmt::gmtime(now));
-  fs::path aside = file.parent_path() / stem;
-  for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n) aside = file.parent_path() / fmt::format("{}-{}", stem, n);
-  return aside;
-}
-
-// Moves the file and its journal files aside. A -wal left behind would be replayed into the
-// fresh file, so failing to move it is an error too.
-std::optional<std::string> MoveAside(const fs::path& file, const fs::path& aside) {
-  std::error_code ec;
-  fs::rename(file, aside, ec);
-  if (ec) return fmt::format("cannot move {} to {}: {}", file.string(), aside.string(), ec.message());
-  for (const char* suffix : {"-wal", "-shm"}) {
-    fs::path from = file, to = aside;
-    from += suffix;
-    to += suffix;
-    if (!fs::exists(fs::symlink_status(from))) continue;
-    fs::rename(from, to, ec);
-    if (ec) return fmt::format("cannot move {} to {}: {}", from.string(), to.string(), ec.message());
-  }
-  return std::nullopt;
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+#include "engine/store/EventLog.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/store/SqliteFiles.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+using namespace sqlite_files;
+
+namespace {
+
+// Written exactly as SQLite keeps it in sqlite_schema, so an existing file's table can be
+// compared to it as text.
+constexpr const char* kCreateTable =
+    "CREATE TABLE events(id INTEGER PRIMARY KEY, session TEXT NOT NULL, time_ms INTEGER NOT NULL, "
+    "kind TEXT NOT NULL, name TEXT NOT NULL, value REAL NOT NULL, status INTEGER NOT NULL, sent INTEGER NOT NULL)";
+constexpr const char* kColumns = "id, session, time_ms, kind, name, value, status, sent";
+
+}  // namespace
+
+std::string FormatEvent(const LoggedEvent& e) {
+  const std::time_t seconds = static_cast<std::time_t>(e.timeMs / 1000);
+  return fmt::format("{:%Y-%m-%d %H:%M:%S}.{:03}  {}  {:<11}  {}  {}  {}", fmt::gmtime(seconds), e.timeMs % 1000,
+                     e.session, e.kind, e.name, e.kind == "progression" ? fmt::format("status {} score {}", e.status, e.value)
+                                                                        : fmt::format("{}", e.value),
+                     e.sent ? "sent" : "not sent");
+}
+
+struct EventLog::Attempt {
+  std::unique_ptr<EventLog> log;
+  std::string error;
+  bool badFile = false;  // the file's content is at fault: moving it aside may help
+};
+
+void EventLog::CloseDb::operator()(sqlite3* db) const { sqlite3_close(db); }
+void EventLog::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+
+EventLog::~EventLog() = default;
+
+std::unique_ptr<EventLog> EventLog::InMemory() { return std::unique_ptr<EventLog>(new EventLog()); }
+
+EventLogOpen EventLog::Open(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return {nullptr, fmt::format("events: cannot create folder {}: {}", dir.string(), ec.message())};
+  const fs::path file = dir / kFileName;
+  auto cannot_open = [&](const std::string& why) {
+    return EventLogOpen{nullptr, fmt::format("events: cannot open {}: {}", file.string(), why)};
+  };
+  Attempt first = TryOpen(file);
+  if (first.log) return {std::move(first.log), {}};
+  if (!first.badFile || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
+
+  const fs::path aside = AsideName(file);
+  if (auto failed = MoveAside(file, aside)) return cannot_open(fmt::format("{}; {}", first.error, *failed));
+  Log::ErrorF("events: {} was unusable ({}); moved it to {} and starting a new event log", file.string(), first.error,
+              aside.string());
+  Attempt second = TryOpen(file);
+  if (!second.log) return cannot_open(second.error);
+  return {std::move(second.log), {}};
+}
+
+EventLog::Attempt EventLog::TryOpen(const fs::path& file) {
+  if (IsNotDatabase(file)) return {nullptr, "it is not a database", true};
+  std::unique_ptr<EventLog> log(new EventLog());
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  log->db_.reset(db);
+  auto fail = [&] { return Attempt{nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), IsBadFile(rc)}; };
+  auto prepare = [&](const std::string& sql, Statement& out) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    out.reset(stmt);
+    return rc == SQLITE_OK;
+  };
+  auto single_text = [&](const char* sql, std::string& out) {
+    Statement stmt;
+    if (!prepare(sql, stmt)) return false;
+    rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    out = rc == SQLITE_ROW ? std::string(ColumnText(stmt.get(), 0)) : std::string();
+    return true;
+  };
+  if (rc != SQLITE_OK) return fail();
+
+  std::string objects, table, answer;
+  if (!single_text("SELECT count(*) FROM sqlite_schema", objects) ||
+      !single_text("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'events'", table))
+    return fail();
+  const bool fresh = objects == "0";
+  if (!fresh && table != kCreateTable) return {nullptr, "it is a database without the expected events table", true};
+  if (!single_text("PRAGMA journal_mode=WAL", answer)) return fail();
+  if (answer != "wal") return {nullptr, "journal mode stays " + answer + " instead of wal"};
+  if (!single_text("PRAGMA synchronous=FULL", answer)) return fail();
+  if (fresh && !single_text(kCreateTable, answer)) return fail();
+
+  if (!prepare("INSERT INTO events(session, time_ms, kind, name, value, status, sent) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0)",
+               log->insert_) ||
+      !prepare(fmt::format("SELECT {} FROM events ORDER BY id DESC LIMIT ?1", kColumns), log->latest_) ||
+      !prepare(fmt::format("SELECT {} FROM events WHERE sent = 0 ORDER BY id LIMIT ?1", kColumns), log->unsent_) ||
+      !prepare("UPDATE events SET sent = 1 WHERE id <= ?1 AND sent = 0", log->markSent_) ||
+      !prepare("DELETE FROM events WHERE sent = 1 AND id <= (SELECT max(id) FROM events) - ?1", log->prune_) ||
+      !prepare("SELECT count(*) FROM events", log->count_))
+    return fail();
+  return {std::move(log), {}};
+}
+
+bool EventLog::Append(LoggedEvent& e) {
+  e.sent = false;
+  if (!db_) {
+    e.id = nextId_++;
+    memory_.push_back(e);
+    return true;
+  }
+  sqlite3_stmt* s = insert_.get();
+  BindText(s, 1, e.session);
+  sqlite3_bind_int64(s, 2, e.timeMs);
+  BindText(s, 3, e.kind);
+  BindText(s, 4, e.name);
+  sqlite3_bind_double(s, 5, e.value);
+  sqlite3_bind_int(s, 6, e.status);
+  const int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (rc != SQLITE_DONE) {
+    Log::ErrorF("events: cannot keep event '{}': {}", e.name, sqlite3_errstr(rc));
+    return false;
+  }
+  e.id = sqlite3_last_insert_rowid(db_.get());
+  return true;
+}
+
+std::vector<LoggedEvent> EventLog::Query(sqlite3_stmt* s, int limit) const {
+  std::vector<LoggedEvent> out;
+  sqlite3_bind_int(s, 1, limit);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    LoggedEvent e;
+    e.id = sqlite3_column_int64(s, 0);
+    e.session = std::string(ColumnText(s, 1));
+    e.timeMs = sqlite3_column_int64(s, 2);
+    e.kind = std::string(ColumnText(s, 3));
+    e.name = std::string(ColumnText(s, 4));
+    e.value = sqlite3_column_double(s, 5);
+    e.status = sqlite3_column_int(s, 6);
+    e.sent = sqlite3_column_int(s, 7) != 0;
+    out.push_back(std::move(e));
+  }
+  sqlite3_reset(s);
+  return out;
+}
+
+std::vector<LoggedEvent> EventLog::Latest(int count) const {
+  count = std::max(count, 0);
+  if (!db_) {
+    const auto n = std::min(memory_.size(), static_cast<size_t>(count));
+    return {memory_.end() - static_cast<std::ptrdiff_t>(n), memory_.end()};
+  }
+  std::vector<LoggedEvent> out = Query(latest_.get(), count);
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::vector<LoggedEvent> EventLog::Unsent(int limit) const {
+  limit = std::max(limit, 0);
+  if (!db_) {
+    std::vector<LoggedEvent> out;
+    for (const LoggedEvent& e : memory_)
+      if (!e.sent && static_cast<int>(out.size()) < limit) out.push_back(e);
+    return out;
+  }
+  return Query(unsent_.get(), limit);
+}
+
+bool EventLog::MarkSent(std::int64_t lastId) {
+  if (!db_) {
+    for (LoggedEvent& e : memory_) e.sent = e.sent || e.id <= lastId;
+    const std::int64_t newest = memory_.empty() ? 0 : memory_.back().id;
+    std::erase_if(memory_, [&](const LoggedEvent& e) { return e.sent && e.id <= newest - keep; });
+    return true;
+  }
+  for (sqlite3_stmt* s : {markSent_.get(), prune_.get()}) {
+    sqlite3_bind_int64(s, 1, s == markSent_.get() ? lastId : keep);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+      Log::ErrorF("events: cannot mark events sent: {}", sqlite3_errstr(rc));
+      return false;
+    }
+  }
+  return true;
+}
+
+std::int64_t EventLog::size() const {
+  if (!db_) return static_cast<std::int64_t>(memory_.size());
+  sqlite3_stmt* s = count_.get();
+  const std::int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_reset(s);
+  return n;
+}
+
+}  // namespace engine
