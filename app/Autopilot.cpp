@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/RectTransform.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/CrowdAgent.h"
@@ -16,6 +17,7 @@
 #include "game/framework/StateMachineDescription.h"
 #include "game/framework/StateMachineRunner.h"
 #include "game/levels/LevelsBank.h"
+#include "game/monetisation/Quillmesh.h"
 
 namespace {
 
@@ -33,7 +35,20 @@ Crowd* CrowdIn(engine::Engine& engine, const char* reference) {
 }  // namespace
 
 Autopilot::Autopilot(engine::Engine& engine, engine::ScriptedInput& pointer, std::FILE* out)
-    : engine_(engine), pointer_(pointer), out_(out) {}
+    : engine_(engine), pointer_(pointer), out_(out) {
+  QuillmeshEvents& ads = Quillmesh::Events();
+  adEvents_.push_back(ads.onInterstitialAdShowSucceededEvent.Connect([this](const std::string&) { NoteAd("interstitial"); }));
+  adEvents_.push_back(ads.onRewardedVideoAdStartedEvent.Connect([this](const std::string&) { rewardEarned_ = false; }));
+  adEvents_.push_back(ads.onRewardedVideoAdRewardedEvent.Connect([this](const VideoAdReward&) { rewardEarned_ = true; }));
+  adEvents_.push_back(ads.onRewardedVideoAdClosedEvent.Connect([this](const std::string&) {
+    NoteAd(rewardEarned_ ? "rewarded video (paid)" : "rewarded video (closed early)");
+  }));
+}
+
+void Autopilot::NoteAd(const char* what) {
+  if (!current_.ads.empty()) current_.ads += " + ";
+  current_.ads += what;
+}
 
 std::string Autopilot::Phase() const {
   auto* flow = engine_.assets().Find<StateMachineDescription>("GameFlow");
@@ -42,8 +57,10 @@ std::string Autopilot::Phase() const {
   return state ? state->Name() : "";
 }
 
+bool Autopilot::TapButton(const char* path) { return Tap(engine_.activeScene().Find(path)); }
+
 // A tap is a press on one frame and a release on the next, at the button's centre.
-bool Autopilot::TapButton(const char* path) {
+bool Autopilot::Tap(engine::SceneObject* button) {
   if (tapping_) {
     pointer_.Release();
     tapping_ = false;
@@ -54,7 +71,6 @@ bool Autopilot::TapButton(const char* path) {
     --tapCooldown_;
     return false;
   }
-  engine::SceneObject* button = engine_.activeScene().Find(path);
   if (!button || !button->activeInHierarchy()) return false;
   auto* rect = button->GetComponent<engine::ui::RectTransform>();
   if (!rect) return false;
@@ -65,6 +81,7 @@ bool Autopilot::TapButton(const char* path) {
 }
 
 void Autopilot::StartLevel() {
+  PrintLine();
   current_ = {};
   if (auto* bank = engine_.assets().Find<LevelsBank>("Levels")) {
     current_.levelId = bank->CurrentLevelID();
@@ -80,10 +97,7 @@ void Autopilot::Finish(const std::string& outcome) {
   current_.gameSeconds = engine_.time().time - levelStart_;
   current_.wallMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart_).count();
-  std::fprintf(out_, "level %d (chapter %d, sub-level %d): %s, %d members at the duel vs %d enemies, %.1f s of game, %.0f ms\n",
-               current_.levelId, current_.chapter, current_.subLevel, outcome.c_str(), current_.membersAtDuel,
-               current_.enemiesAtDuel, current_.gameSeconds, current_.wallMs);
-  std::fflush(out_);
+  linePending_ = true;
   ++finished_;
   wins_ += outcome == "win";
   fails_ += outcome == "fail";
@@ -92,14 +106,45 @@ void Autopilot::Finish(const std::string& outcome) {
   totalWallMs_ += current_.wallMs;
 }
 
-void Autopilot::PrintSummary() const {
+void Autopilot::PrintLine() {
+  if (!linePending_) return;
+  linePending_ = false;
+  std::fprintf(out_,
+               "level %d (chapter %d, sub-level %d): %s, %d members at the duel vs %d enemies, %.1f s of game, %.0f ms, "
+               "ads: %s\n",
+               current_.levelId, current_.chapter, current_.subLevel, current_.outcome.c_str(), current_.membersAtDuel,
+               current_.enemiesAtDuel, current_.gameSeconds, current_.wallMs,
+               current_.ads.empty() ? "none" : current_.ads.c_str());
+  std::fflush(out_);
+}
+
+void Autopilot::PrintSummary() {
+  PrintLine();
   std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms\n", finished_, wins_, fails_,
                timeouts_, totalGameSeconds_, totalWallMs_);
 }
 
+// The local network's ads, closed as a player would: the interstitial once it can be, the
+// rewarded video once it has paid.
+bool Autopilot::HandleAds() {
+  if (!engine_.Has<engine::AdNetwork>()) return false;
+  auto* network = dynamic_cast<engine::LocalAdNetwork*>(&engine_.Get<engine::AdNetwork>());
+  if (!network || network->showing() == engine::LocalAdNetwork::Showing::None) return false;
+  if (dragging_) pointer_.Release(), dragging_ = false;
+  engine::Scene& overlay = engine_.persistentScene();
+  if (network->showing() == engine::LocalAdNetwork::Showing::Interstitial) {
+    if (network->closeShown()) Tap(overlay.Find(engine::LocalAdNetwork::kInterstitialClose));
+  } else if (rewardEarned_) {
+    Tap(overlay.Find(engine::LocalAdNetwork::kRewardedClose));
+  }
+  return true;
+}
+
 void Autopilot::BeforeFrame() {
+  if (HandleAds()) return;
   const std::string phase = Phase();
   if (phase != lastPhase_) {
+    if (phase == "Menu") PrintLine();
     if (phase == "InGame") StartLevel();
     if (lastPhase_ == "InGame" && (phase == "Win" || phase == "Fail")) Finish(phase == "Win" ? "win" : "fail");
     if (dragging_) pointer_.Release();
@@ -116,6 +161,7 @@ void Autopilot::BeforeFrame() {
   } else if (phase == "InGame") {
     if (engine_.time().time - levelStart_ > timeoutSeconds) {
       Finish("timeout");
+      PrintLine();
       engine_.ReloadActiveScene();
       lastPhase_.clear();
       return;

@@ -1,12 +1,16 @@
 #pragma once
 // The autopilot: plays the game through the scripted pointer, as a player would. In the menu it
 // taps the play button; on the track it drags toward the better gate ahead and away from
-// obstacles; on a win it taps "Next", on a loss "Retry". It reports each level it finishes.
+// obstacles; on a win it taps "Next", on a loss "Retry". An interstitial it closes once its close
+// button is up; a rewarded video it watches to the end. It reports each level it finishes, with
+// the ads shown before the next level began.
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Signal.h"
 
 namespace engine {
 class Engine;
@@ -14,6 +18,9 @@ class ScriptedInput;
 }  // namespace engine
 
 class Crowd;
+namespace engine {
+class SceneObject;
+}
 
 struct LevelReport {
   int levelId = 0;
@@ -22,6 +29,7 @@ struct LevelReport {
   int membersAtDuel = -1, enemiesAtDuel = -1;
   double gameSeconds = 0;
   double wallMs = 0;
+  std::string ads;  // the ads shown after the level, "" for none
 };
 
 class Autopilot {
@@ -33,7 +41,8 @@ class Autopilot {
   // True once `levels` levels have ended (won, lost or timed out) and the game is back in its
   // menu, so the button after the last level ("Next" or "Retry") has been tapped.
   bool Done(int levels) const { return finished_ >= levels && lastPhase_ == "Menu"; }
-  void PrintSummary() const;
+  // Prints the last level's line if it is still waiting, then the totals.
+  void PrintSummary();
 
   double timeoutSeconds = 180;
   bool takeWorstGates = false;  // a bad route, to see the game lost  // a level that takes longer is abandoned (by a reload)
@@ -41,6 +50,11 @@ class Autopilot {
  private:
   std::string Phase() const;
   bool TapButton(const char* path);
+  bool Tap(engine::SceneObject* button);
+  // True while an ad has the screen (the autopilot then only closes it).
+  bool HandleAds();
+  void NoteAd(const char* what);
+  void PrintLine();
   void Steer(Crowd& crowd);
   void Finish(const std::string& outcome);
   void StartLevel();
@@ -54,6 +68,9 @@ class Autopilot {
   bool dragging_ = false;
   engine::Vector2 finger_{0, 0};
   LevelReport current_;
+  bool linePending_ = false;  // the finished level's line waits for its ads
+  bool rewardEarned_ = false;
+  std::vector<engine::Connection> adEvents_;
   double levelStart_ = 0;
   std::chrono::steady_clock::time_point wallStart_;
   int finished_ = 0, wins_ = 0, fails_ = 0, timeouts_ = 0;

@@ -29,6 +29,16 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
                                "Check every scene, template and asset of a content folder, report every problem, "
                                "and exit (non-zero when there is any)")
                     ->expected(0, 1);
+  std::string ads;
+  cli.add_option("--ads", ads,
+                 "Local ad network, as key=value pairs: fill (0 to 1) and load (seconds) for every format, or "
+                 "is.fill, rv.load, banner.fill...; close (seconds before an interstitial can be closed), video "
+                 "(seconds of a rewarded video), seed. E.g. --ads fill=0.8,load=2");
+  cli.add_flag("--no-ads", out.noAds, "No ad network: no interstitial, rewarded video or banner is ever available");
+  int events = 20;
+  auto* eventsOption = cli.add_option("--events", events, "Print the latest N analytics events of the save folder (default 20) and exit")
+                           ->expected(0, 1)
+                           ->check(CLI::PositiveNumber);
   std::string window;
   cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
 
@@ -41,6 +51,18 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     return 2;
   }
   out.checkContent = check->count() > 0;
+  if (eventsOption->count() > 0) out.events = events;
+  if (!ads.empty()) {
+    if (out.noAds) {
+      std::fprintf(stderr, "throng: --ads sets up the local ad network and --no-ads switches it off; choose one\n");
+      return 2;
+    }
+    if (const std::string error = engine::ParseLocalAdSettings(ads, out.ads); !error.empty()) {
+      std::fprintf(stderr, "throng: --ads %s\n", error.c_str());
+      return 2;
+    }
+    out.adsSeeded = ads.find("seed=") != std::string::npos;
+  }
   if ((out.levels > 0 || out.autoplayWorst) && !out.autoplay) {
     std::fprintf(stderr, "throng: --levels and --autoplay-worst steer the autopilot; add --autoplay\n");
     return 2;

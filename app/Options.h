@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/services/LocalAdNetwork.h"
+
 struct AppOptions {
   bool headless = false;
   int frames = -1;                 // run this many frames, then exit (-1: until closed)
@@ -20,6 +22,10 @@ struct AppOptions {
   bool checkContent = false;       // validate the content and exit
   bool demo = false;               // start in the renderer's test scene in place of the game
   bool frameStats = false;         // print the achieved frame rate at exit
+  engine::LocalAdSettings ads;     // the local ad network (--ads)
+  bool adsSeeded = false;          // --ads gave the seed of its fill draws
+  bool noAds = false;              // no ad network at all
+  int events = 0;                  // print this many of the latest analytics events and exit (0: play)
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad

@@ -1,7 +1,9 @@
 // The game executable: parses the command line, builds the engine and runs frames.
 #include <SDL2/SDL.h>
+#include <fmt/chrono.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +20,15 @@
 #include "engine/core/Log.h"
 #include "engine/input/SdlInput.h"
 #include "engine/services/Haptics.h"
+#include "engine/services/LocalAdNetwork.h"
+#include "engine/store/EventLog.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiOverlay.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/SettingsStore.h"
 #include "game/Game.h"
+#include "game/monetisation/Quillmesh.h"
 
 namespace {
 
@@ -46,17 +51,21 @@ bool OpenVideo() {
   return true;
 }
 
-// The settings store in --data-dir, or in SDL's per-user folder. An explicit folder that cannot be
-// used stops the program (nothing is written elsewhere behind the user's back); a failing default
-// folder falls back to a store that does not persist.
-std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, int& exitCode) {
-  std::string dir = opt.dataDir;
-  if (dir.empty()) {
-    if (char* pref = SDL_GetPrefPath("Throng", "Throng")) {
-      dir = pref;
-      SDL_free(pref);
-    }
+// The save folder: --data-dir, or SDL's per-user folder (empty when there is none).
+std::string SaveFolder(const AppOptions& opt) {
+  if (!opt.dataDir.empty()) return opt.dataDir;
+  std::string dir;
+  if (char* pref = SDL_GetPrefPath("Throng", "Throng")) {
+    dir = pref;
+    SDL_free(pref);
   }
+  return dir;
+}
+
+// The settings store in the save folder. An explicit folder that cannot be used stops the program
+// (nothing is written elsewhere behind the user's back); a failing default folder falls back to a
+// store that does not persist.
+std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, const std::string& dir, int& exitCode) {
   if (dir.empty()) {
     engine::Log::Error("No save folder available; progress will not be kept this run.");
     return engine::SettingsStore::InMemory();
@@ -70,6 +79,42 @@ std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, int& exi
   }
   engine::Log::ErrorF("Settings store unavailable ({}); progress will not be kept this run.", opened.error());
   return engine::SettingsStore::InMemory();
+}
+
+// The analytics event log beside the store; one that cannot be had costs only this run's events.
+std::unique_ptr<engine::EventLog> OpenEvents(const std::string& dir) {
+  if (dir.empty()) return nullptr;
+  engine::EventLogOpen opened = engine::EventLog::Open(dir);
+  if (!opened.log) engine::Log::ErrorF("Analytics events will not be kept this run: {}", opened.error);
+  return std::move(opened.log);
+}
+
+// --events N: the latest analytics events of the save folder, oldest first.
+int PrintEvents(const AppOptions& opt) {
+  const std::string dir = SaveFolder(opt);
+  if (dir.empty() || !std::filesystem::exists(std::filesystem::path(dir) / engine::EventLog::kFileName)) {
+    std::printf("no analytics events in %s\n", dir.empty() ? "(no save folder)" : dir.c_str());
+    return 0;
+  }
+  engine::EventLogOpen opened = engine::EventLog::Open(dir);
+  if (!opened.log) {
+    std::fprintf(stderr, "throng: %s\n", opened.error.c_str());
+    return 1;
+  }
+  const auto events = opened.log->Latest(opt.events);
+  std::printf("%zu of %lld analytics events in %s:\n", events.size(), static_cast<long long>(opened.log->size()),
+              dir.c_str());
+  for (const engine::LoggedEvent& e : events) {
+    // "2025-01-02 03:04:05.678  a1b2c3d4  progression  Start Level_1  0  sent"
+    const std::string what = e.kind == "progression"
+                                 ? fmt::format("{} {}", ProgressionStatusName(static_cast<ProgressionStatus>(e.status)), e.name)
+                                 : e.name;
+    std::printf("%s\n", fmt::format("{:%Y-%m-%d %H:%M:%S}.{:03}  {}  {:<11}  {}  {}  {}",
+                                    fmt::gmtime(static_cast<std::time_t>(e.timeMs / 1000)), e.timeMs % 1000, e.session,
+                                    e.kind, what, static_cast<float>(e.value), e.sent ? "sent" : "not sent")
+                            .c_str());
+  }
+  return 0;
 }
 
 // The content folder: --content, else "content" next to the executable (the build copies it
@@ -103,7 +148,8 @@ int CheckContent(const AppOptions& opt) {
 
 int Run(AppOptions opt) {
   int exitCode = 0;
-  auto store = OpenStore(opt, exitCode);
+  const std::string saveFolder = SaveFolder(opt);
+  auto store = OpenStore(opt, saveFolder, exitCode);
   if (!store) return exitCode;
 
   // Declared before the engine so that the renderer (an engine system) goes first.
@@ -127,12 +173,18 @@ int Run(AppOptions opt) {
   engine::EngineDef def;
   def.window = window.get();
   def.store = std::move(store);
+  def.events = OpenEvents(saveFolder);
   def.seed = opt.seed;
   if (window) {
     // Sound with a window; a machine without an audio device plays the game silently.
     auto device = engine::SdlAudioOutput::Open();
     if (device) def.audio = std::move(device).value();
     else engine::Log::InfoF("No audio device ({}); the game runs silent.", device.error());
+  }
+  if (!opt.noAds) {
+    engine::LocalAdSettings ads = opt.ads;
+    if (opt.seed && !opt.adsSeeded) ads.seed = *opt.seed;
+    def.ads = [ads](engine::Engine& e) { return std::make_unique<engine::LocalAdNetwork>(e, ads); };
   }
   engine::ScriptedInput* autopilotFinger = nullptr;
   if (opt.autoplay) {
@@ -225,6 +277,7 @@ int main(int argc, char** argv) {
   AppOptions options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
   if (options.checkContent) return CheckContent(options);
+  if (options.events > 0) return PrintEvents(options);
   const int code = Run(options);
   SDL_Quit();  // after the engine and the window are gone
   return code;

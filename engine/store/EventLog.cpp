@@ -3,9 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
@@ -25,14 +23,6 @@ constexpr const char* kCreateTable =
 constexpr const char* kColumns = "id, session, time_ms, kind, name, value, status, sent";
 
 }  // namespace
-
-std::string FormatEvent(const LoggedEvent& e) {
-  const std::time_t seconds = static_cast<std::time_t>(e.timeMs / 1000);
-  return fmt::format("{:%Y-%m-%d %H:%M:%S}.{:03}  {}  {:<11}  {}  {}  {}", fmt::gmtime(seconds), e.timeMs % 1000,
-                     e.session, e.kind, e.name, e.kind == "progression" ? fmt::format("status {} score {}", e.status, e.value)
-                                                                        : fmt::format("{}", e.value),
-                     e.sent ? "sent" : "not sent");
-}
 
 struct EventLog::Attempt {
   std::unique_ptr<EventLog> log;

@@ -34,9 +34,6 @@ struct LoggedEvent {
   bool sent = false;
 };
 
-// One line for people: "2025-01-02 03:04:05.678  a1b2c3d4  design  IS:Next:Show  0  sent".
-std::string FormatEvent(const LoggedEvent& event);
-
 class EventLog;
 
 // Either a log, or (log null) why none could be opened.
