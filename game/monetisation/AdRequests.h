@@ -13,9 +13,6 @@
 #include "engine/content/WiredEvent.h"
 #include "engine/core/Component.h"
 
-namespace engine {
-class TypeRegistry;
-}
 
 class InterstitialRequest : public engine::Component {
  public:
@@ -34,5 +31,3 @@ class RewardedVideoRequest : public engine::Component {
 
   void Request();
 };
-
-void RegisterAdRequestTypes(engine::TypeRegistry& r);

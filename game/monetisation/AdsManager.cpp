@@ -1,6 +1,5 @@
 #include "game/monetisation/AdsManager.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/services/DebugPanelVisibility.h"
@@ -190,13 +189,4 @@ void AdsManager::OnPanelVisibility(bool visible) {
     Quillmesh::Instance().HideBanner();
   else if (!noAds)
     LoadAndShowBanner();
-}
-
-void RegisterAdsManagerTypes(engine::TypeRegistry& r) {
-  r.Component<AdsManager>("AdsManager")
-      .Field("IS_delay", &AdsManager::IS_delay)
-      .Field("RV_delay", &AdsManager::RV_delay)
-      .Field("noIS", &AdsManager::noIS)
-      .Field("banner", &AdsManager::banner)
-      .Field("noAds", &AdsManager::noAds);
 }

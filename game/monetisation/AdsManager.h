@@ -32,9 +32,6 @@
 #include "engine/core/Signal.h"
 #include "game/framework/Singleton.h"
 
-namespace engine {
-class TypeRegistry;
-}
 struct VideoAdReward;
 
 class AdsManager : public Singleton<AdsManager> {
@@ -95,5 +92,3 @@ class AdsManager : public Singleton<AdsManager> {
   std::vector<engine::Connection> facadeConnections_;
   engine::Connection noAdsConnection_, panelConnection_;
 };
-
-void RegisterAdsManagerTypes(engine::TypeRegistry& r);

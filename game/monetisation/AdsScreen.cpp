@@ -1,6 +1,5 @@
 #include "game/monetisation/AdsScreen.h"
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
@@ -42,9 +41,4 @@ void AdsScreen::Close() {
   canvasGroup->alpha = 0;
   SetCovering(false);
   canvas->SetEnabled(false);
-}
-
-void RegisterAdsScreenTypes(engine::TypeRegistry& r) {
-  r.Component<AdsScreen>("AdsScreen").Field("delay", &AdsScreen::delay).Method("Show", &AdsScreen::Show).Method(
-      "Close", &AdsScreen::Close);
 }

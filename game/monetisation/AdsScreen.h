@@ -14,7 +14,6 @@
 #include "game/framework/Singleton.h"
 
 namespace engine {
-class TypeRegistry;
 namespace ui {
 class Canvas;
 class CanvasGroup;
@@ -36,5 +35,3 @@ class AdsScreen : public Singleton<AdsScreen> {
   engine::Ref<engine::ui::CanvasGroup> canvasGroup;
   engine::Ref<engine::ui::Canvas> canvas;
 };
-
-void RegisterAdsScreenTypes(engine::TypeRegistry& r);

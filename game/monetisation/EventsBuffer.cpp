@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/store/SettingsStore.h"
@@ -103,19 +102,3 @@ void EventsBuffer::Track_RV_Click(const std::string& name) { TrackDesignEvent("R
 void EventsBuffer::Track_RV_Reward(const std::string& name) { TrackDesignEvent("RV:" + name + ":Reward"); }
 void EventsBuffer::Track_IS_Show(const std::string& name) { TrackDesignEvent("IS:" + name + ":Show"); }
 void EventsBuffer::Track_IS_Close(const std::string& name) { TrackDesignEvent("IS:" + name + ":Close"); }
-
-void RegisterEventsBufferTypes(engine::TypeRegistry& r) {
-  r.Enum<EventsBuffer::Status>("EventsBuffer.Status",
-                               {{"Start", EventsBuffer::Status::Start}, {"End", EventsBuffer::Status::End}});
-  r.Component<EventsBuffer>("EventsBuffer")
-      .Field("levelsBank", &EventsBuffer::levelsBank)
-      .Field("reportFailsCount", &EventsBuffer::reportFailsCount)
-      .Method("TrackDesignEvent", &EventsBuffer::TrackDesignEvent)
-      .Method("TrackLevelStart", static_cast<void (EventsBuffer::*)()>(&EventsBuffer::TrackLevelStart))
-      .Method("TrackLevelEnd", static_cast<void (EventsBuffer::*)(bool)>(&EventsBuffer::TrackLevelEnd))
-      .Method("Track_RV_Impression", &EventsBuffer::Track_RV_Impression)
-      .Method("Track_RV_Click", &EventsBuffer::Track_RV_Click)
-      .Method("Track_RV_Reward", &EventsBuffer::Track_RV_Reward)
-      .Method("Track_IS_Show", &EventsBuffer::Track_IS_Show)
-      .Method("Track_IS_Close", &EventsBuffer::Track_IS_Close);
-}

@@ -16,9 +16,6 @@
 
 #include "game/framework/Singleton.h"
 
-namespace engine {
-class TypeRegistry;
-}
 class LevelsBank;
 
 class EventsBuffer : public Singleton<EventsBuffer> {
@@ -59,5 +56,3 @@ class EventsBuffer : public Singleton<EventsBuffer> {
   // The bank's level ID, or false (logged) when the scene set no bank.
   bool CurrentLevelID(int& id) const;
 };
-
-void RegisterEventsBufferTypes(engine::TypeRegistry& r);

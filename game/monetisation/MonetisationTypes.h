@@ -5,4 +5,4 @@ namespace engine {
 class TypeRegistry;
 }
 
-void RegisterMonetisationTypes(engine::TypeRegistry& types);
+void RegisterMonetisationTypes(engine::TypeRegistry& r);
