@@ -9,7 +9,7 @@
 // States: hidden (canvas off, transparent, lets touches through), covering (rising to opaque,
 // blocks touches), faded out (falling to transparent, lets touches through). Its look is authored
 // on the scene: the canvas and group sit on the component's own object (the one Instance() makes
-// when the scene has none gets a bare pair, so it still blocks touches).
+// when the scene has none gets a bare pair, so Show and Close still work on it).
 #include "engine/core/Object.h"
 #include "game/framework/Singleton.h"
 
