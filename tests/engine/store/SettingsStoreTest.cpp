@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "tests/engine/store/KillWriter.h"
 
 namespace engine {
 namespace {
@@ -419,41 +420,12 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeCreatedIsAnErrorResult) {
   EXPECT_EQ(ReadBytes(plain), "not a folder");
 }
 
-// Starts the writer on dir, kills it once it has reported `reports` commits, and returns the
-// last number it reported.
-int RunWriterAndKill(const fs::path& dir, int reports) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execl(THRONG_CRASH_WRITER, THRONG_CRASH_WRITER, dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  FILE* in = fdopen(fds[0], "r");
-  int last = -1, seen = 0;
-  char line[32];
-  // Reads on after the kill: lines written before it are still in the pipe.
-  while (std::fgets(line, sizeof line, in)) {
-    last = std::atoi(line);
-    if (++seen == reports) kill(pid, SIGKILL);
-  }
-  std::fclose(in);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer ended by itself, status " << status;
-  EXPECT_GE(seen, reports);
-  return last;
-}
 
 TEST_F(SettingsStoreTest, AKilledWriterLeavesAnIntactFileWithEveryReportedWrite) {
   int previous = 0;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(fmt::format("round {}", round));
-    const int last = RunWriterAndKill(dir_, 100);
+    const int last = RunWriterAndKill(dir_, 100, nullptr);
     EXPECT_GT(last, previous);
     EXPECT_EQ(RawDb(File()).Column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 
