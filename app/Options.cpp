@@ -35,10 +35,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
                  "is.fill, rv.load, banner.fill...; close (seconds before an interstitial can be closed), video "
                  "(seconds of a rewarded video), seed. E.g. --ads fill=0.8,load=2");
   cli.add_flag("--no-ads", out.noAds, "No ad network: no interstitial, rewarded video or banner is ever available");
-  int events = 20;
-  auto* eventsOption = cli.add_option("--events", events, "Print the latest N analytics events of the save folder (default 20) and exit")
-                           ->expected(0, 1)
-                           ->check(CLI::PositiveNumber);
+  std::string events;
+  auto* eventsOption =
+      cli.add_option("--events", events, "Print the latest N analytics events of the save folder (default 20) and exit")
+          ->expected(0, 1);
   std::string window;
   cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
 
@@ -51,7 +51,14 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     return 2;
   }
   out.checkContent = check->count() > 0;
-  if (eventsOption->count() > 0) out.events = events;
+  if (eventsOption->count() > 0) {
+    out.events = 20;
+    char rest = 0;
+    if (!events.empty() && (std::sscanf(events.c_str(), "%d%c", &out.events, &rest) != 1 || out.events < 1)) {
+      std::fprintf(stderr, "throng: --events wants a number of events of 1 or more (got '%s')\n", events.c_str());
+      return 2;
+    }
+  }
   if (!ads.empty()) {
     if (out.noAds) {
       std::fprintf(stderr, "throng: --ads sets up the local ad network and --no-ads switches it off; choose one\n");

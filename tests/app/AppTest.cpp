@@ -61,6 +61,9 @@ TEST(App, UsageProblemsGetOneClearMessage) {
       {"--window 10x", "", 2, "WIDTHxHEIGHT"},
       {"--headless --data-dir /proc/no/such/place", "", 2, "cannot use --data-dir"},
       {"--headless --screenshot x.png", "", 2, "--screenshot needs drawing"},
+      {"--headless --ads fill=2", "", 2, "fill is a share between 0 and 1"},
+      {"--headless --ads fill=1 --no-ads", "", 2, "choose one"},
+      {"--events 0", "", 2, "--events wants a number"},
   };
   for (const Case& c : cases) {
     const RunResult r = Throng(c.args, c.env);
@@ -122,4 +125,35 @@ TEST(App, TheWorseGatesLoseTheFirstLevelAndRetryPlaysItAgain) {
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("level 0 (chapter 1, sub-level 1): fail"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("2 levels: 0 won, 2 lost"), std::string::npos) << "Retry replays level 0\n" << r.output;
+}
+
+// Ads that never come never hold the game up: no fill, or no ad network at all.
+TEST(App, WithoutFillOrWithoutAnAdNetworkTheGameGoesOnWithoutAds) {
+  for (const char* ads : {"--ads fill=0", "--no-ads"}) {
+    const std::string data = std::string(THRONG_BUILD_DIR "/app-test-no-ads-") + (ads[2] == 'n' ? "off" : "fill0");
+    std::system(("rm -rf " + data).c_str());
+    const RunResult r = Throng(std::string("--headless --autoplay --levels 3 --seed 1 --data-dir ") + data + " " + ads);
+    EXPECT_EQ(r.code, 0) << ads << "\n" << r.output;
+    EXPECT_NE(r.output.find("3 levels: 3 won"), std::string::npos) << ads << "\n" << r.output;
+    EXPECT_EQ(r.output.find("ads: interstitial"), std::string::npos) << ads << "\n" << r.output;
+    EXPECT_NE(r.output.find("No IS Available"), ads[2] == 'n' ? std::string::npos : 0) << ads;
+  }
+}
+
+// A played game's level and ad events, as --events lists them from the save folder.
+TEST(App, EventsListsTheLevelAndAdEventsOfAPlayedGame) {
+  const std::string data = THRONG_BUILD_DIR "/app-test-events";
+  std::system(("rm -rf " + data).c_str());
+  EXPECT_NE(Throng("--events --data-dir " + data).output.find("no analytics events"), std::string::npos);
+  const RunResult played = Throng("--headless --autoplay --levels 1 --seed 1 --ads close=1 --data-dir " + data);
+  EXPECT_NE(played.output.find("win, "), std::string::npos) << played.output;
+  EXPECT_NE(played.output.find("ads: interstitial"), std::string::npos) << played.output;
+  const RunResult listed = Throng("--events 5 --data-dir " + data);
+  EXPECT_EQ(listed.code, 0) << listed.output;
+  EXPECT_NE(listed.output.find("5 of 8 analytics events"), std::string::npos) << listed.output;
+  for (const char* event : {"Complete Level_1", "Level_Progression:Level_1:COMPLETE", "Others:Level_Duration:Level_1",
+                            "IS:Next:Show", "IS:Next:Close"})
+    EXPECT_NE(listed.output.find(event), std::string::npos) << event << "\n" << listed.output;
+  EXPECT_EQ(listed.output.find("not sent"), std::string::npos) << "the local sender marks every event sent\n"
+                                                               << listed.output;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/VirtualCamera.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "game/combat/Level.h"
 #include "tests/app/WholeGame.h"
 
@@ -43,4 +45,36 @@ TEST(GameScenario, TheCameraRunsWithTheCrowdThenBlendsToTheDuelAndTheLevelIsWon)
   while (!g.autopilot->Done(1) && frames++ < 9000) g.Frame();
   ASSERT_TRUE(g.autopilot->Done(1));
   EXPECT_EQ(g.engine.Get<engine::SettingsStore>().GetInt("CurrentLevelID", -1), 1);
+}
+
+// With ads: the win's NEXT brings an interstitial, during which game time stands still; the
+// autopilot closes it once it can, the next level follows, and analytics have the whole story.
+TEST(GameScenario, NextShowsAnInterstitialThatStopsGameTimeAndTheLevelChangesAfterIt) {
+  testing_support::WholeGame g(nullptr, engine::LocalAdSettings{.closeAfter = 2});
+  auto& network = dynamic_cast<engine::LocalAdNetwork&>(g.engine.Get<engine::AdNetwork>());
+  int frames = 0;
+  while (network.showing() == engine::LocalAdNetwork::Showing::None && frames++ < 9000) g.Frame();
+  ASSERT_EQ(network.showing(), engine::LocalAdNetwork::Showing::Interstitial);
+  EXPECT_EQ(g.engine.Get<engine::SettingsStore>().GetInt("CurrentLevelID", -1), 1) << "the win is kept before the ad";
+  g.Frame();
+  const double gameTime = g.engine.time().time;
+  int adFrames = 0;
+  while (network.showing() != engine::LocalAdNetwork::Showing::None && adFrames++ < 600) g.Frame();
+  EXPECT_EQ(network.showing(), engine::LocalAdNetwork::Showing::None) << "the autopilot closed it";
+  EXPECT_GE(adFrames, 120) << "not before its 2 s countdown";
+  EXPECT_EQ(g.engine.time().time, gameTime) << "game time stood still";
+  while (!g.autopilot->Done(1) && frames++ < 9000) g.Frame();
+  ASSERT_TRUE(g.autopilot->Done(1));
+
+  std::vector<std::string> sent;
+  for (const auto& e : g.engine.Get<engine::Analytics>().log().Latest(100)) sent.push_back(e.name);
+  const std::vector<std::string> expected{"Level_Progression:First_App_Launch", "Level_1", "Level_Progression:Level_1:START",
+                                          "Level_1", "Level_Progression:Level_1:COMPLETE", "Others:Level_Duration:Level_1",
+                                          "IS:Next:Show", "IS:Next:Close"};
+  EXPECT_EQ(sent, expected);
+  g.autopilot->PrintSummary();
+  std::rewind(g.out);
+  char line[512] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, g.out), nullptr);
+  EXPECT_NE(std::string(line).find("ads: interstitial"), std::string::npos) << line;
 }

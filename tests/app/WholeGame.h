@@ -1,9 +1,10 @@
 #pragma once
 // The whole game in one process, from the source tree's content folder, headless, with the
-// autopilot ready to play through the scripted pointer, sounds decoded (and mixed silently), and
-// a store of the test's choosing (none: one in memory).
+// autopilot ready to play through the scripted pointer, sounds decoded (and mixed silently), a
+// store of the test's choosing (none: one in memory) and, when asked, the local ad network.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/RectTransform.h"
 #include "game/Game.h"
@@ -30,13 +32,18 @@ struct WholeGame {
   std::FILE* out = std::tmpfile();
 
   static std::unique_ptr<engine::Engine> Create(engine::ScriptedInput*& pointer,
-                                                std::unique_ptr<engine::SettingsStore> store) {
+                                                std::unique_ptr<engine::SettingsStore> store,
+                                                std::optional<engine::LocalAdSettings> ads) {
     auto input = std::make_unique<engine::ScriptedInput>(540, 960);
     pointer = input.get();
-    return engine::CreateEngine({.input = std::move(input), .store = std::move(store), .seed = 1});
+    engine::EngineDef def{.input = std::move(input), .store = std::move(store), .seed = 1};
+    if (ads) def.ads = [s = *ads](engine::Engine& e) { return std::make_unique<engine::LocalAdNetwork>(e, s); };
+    return engine::CreateEngine(std::move(def));
   }
-  explicit WholeGame(std::unique_ptr<engine::SettingsStore> store = nullptr)
-      : running(Create(pointer, std::move(store))), engine(*running) {
+  // `ads`: the local ad network behind the game's facade (none: no ads).
+  explicit WholeGame(std::unique_ptr<engine::SettingsStore> store = nullptr,
+                     std::optional<engine::LocalAdSettings> ads = std::nullopt)
+      : running(Create(pointer, std::move(store), ads)), engine(*running) {
     InstallGame(engine);
     auto& types = engine.Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
