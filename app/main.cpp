@@ -84,9 +84,12 @@ std::unique_ptr<engine::SettingsStore> OpenStore(const AppOptions& opt, const st
 // The analytics event log beside the store; one that cannot be had costs only this run's events.
 std::unique_ptr<engine::EventLog> OpenEvents(const std::string& dir) {
   if (dir.empty()) return nullptr;
-  engine::EventLogOpen opened = engine::EventLog::Open(dir);
-  if (!opened.log) engine::Log::ErrorF("Analytics events will not be kept this run: {}", opened.error);
-  return std::move(opened.log);
+  auto opened = engine::EventLog::Open(dir);
+  if (!opened) {
+    engine::Log::ErrorF("Analytics events will not be kept this run: {}", opened.error());
+    return nullptr;
+  }
+  return std::move(opened).value();
 }
 
 // --events N: the latest analytics events of the save folder, oldest first.
@@ -96,13 +99,13 @@ int PrintEvents(const AppOptions& opt) {
     std::printf("no analytics events in %s\n", dir.empty() ? "(no save folder)" : dir.c_str());
     return 0;
   }
-  engine::EventLogOpen opened = engine::EventLog::Open(dir);
-  if (!opened.log) {
-    std::fprintf(stderr, "throng: %s\n", opened.error.c_str());
+  auto opened = engine::EventLog::Open(dir);
+  if (!opened) {
+    std::fprintf(stderr, "throng: %s\n", opened.error().c_str());
     return 1;
   }
-  const auto events = opened.log->Latest(opt.events);
-  std::printf("%zu of %lld analytics events in %s:\n", events.size(), static_cast<long long>(opened.log->size()),
+  const auto events = opened.value()->Latest(opt.events);
+  std::printf("%zu of %lld analytics events in %s:\n", events.size(), static_cast<long long>(opened.value()->size()),
               dir.c_str());
   for (const engine::LoggedEvent& e : events) {
     // "2025-01-02 03:04:05.678  a1b2c3d4  progression  Start Level_1  0  sent"

@@ -37,16 +37,16 @@ EventLog::~EventLog() = default;
 
 std::unique_ptr<EventLog> EventLog::InMemory() { return std::unique_ptr<EventLog>(new EventLog()); }
 
-EventLogOpen EventLog::Open(const fs::path& dir) {
+Result<std::unique_ptr<EventLog>> EventLog::Open(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return {nullptr, fmt::format("events: cannot create folder {}: {}", dir.string(), ec.message())};
+  if (ec) return Fail(fmt::format("events: cannot create folder {}: {}", dir.string(), ec.message()));
   const fs::path file = dir / kFileName;
   auto cannot_open = [&](const std::string& why) {
-    return EventLogOpen{nullptr, fmt::format("events: cannot open {}: {}", file.string(), why)};
+    return Fail(fmt::format("events: cannot open {}: {}", file.string(), why));
   };
   Attempt first = TryOpen(file);
-  if (first.log) return {std::move(first.log), {}};
+  if (first.log) return std::move(first.log);
   if (!first.badFile || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
 
   const fs::path aside = AsideName(file);
@@ -55,7 +55,7 @@ EventLogOpen EventLog::Open(const fs::path& dir) {
               aside.string());
   Attempt second = TryOpen(file);
   if (!second.log) return cannot_open(second.error);
-  return {std::move(second.log), {}};
+  return std::move(second.log);
 }
 
 EventLog::Attempt EventLog::TryOpen(const fs::path& file) {

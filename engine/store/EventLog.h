@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -34,20 +36,12 @@ struct LoggedEvent {
   bool sent = false;
 };
 
-class EventLog;
-
-// Either a log, or (log null) why none could be opened.
-struct EventLogOpen {
-  std::unique_ptr<EventLog> log;
-  std::string error;
-};
-
 class EventLog {
  public:
   static constexpr const char* kFileName = "events.db";
 
   // Opens or creates dir/events.db, creating dir if it is missing.
-  static EventLogOpen Open(const std::filesystem::path& dir);
+  static Result<std::unique_ptr<EventLog>> Open(const std::filesystem::path& dir);
   // A log with no file: same behaviour, nothing persists.
   static std::unique_ptr<EventLog> InMemory();
 

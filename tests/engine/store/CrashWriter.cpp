@@ -13,14 +13,15 @@ namespace {
 
 int WriteEvents(const char* dir) {
   auto opened = engine::EventLog::Open(dir);
-  if (!opened.log) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 1;
   }
-  const auto last = opened.log->Latest(1);
+  engine::EventLog& log = *opened.value();
+  const auto last = log.Latest(1);
   for (int i = last.empty() ? 1 : static_cast<int>(last[0].value) + 1; i < 1'000'000; ++i) {
     engine::LoggedEvent e{0, "crash", 1000LL * i, "design", fmt::format("step {}", i), static_cast<double>(i)};
-    if (!opened.log->Append(e)) return 1;
+    if (!log.Append(e)) return 1;
     std::printf("%d\n", i);
     std::fflush(stdout);
   }

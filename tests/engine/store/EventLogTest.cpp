@@ -30,9 +30,12 @@ class EventLogTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   std::unique_ptr<EventLog> Open() {
-    EventLogOpen opened = EventLog::Open(dir_);
-    EXPECT_TRUE(opened.log) << opened.error;
-    return std::move(opened.log);
+    auto opened = EventLog::Open(dir_);
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
+      return nullptr;
+    }
+    return std::move(opened).value();
   }
   static LoggedEvent Event(const std::string& name, double value = 0, const std::string& kind = "design") {
     return LoggedEvent{0, "s1", 1700000000123, kind, name, value, kind == "design" ? 0 : 2};

@@ -117,7 +117,7 @@ TEST(AdsManager, AnInterstitialIsRefusedFor20SecondsOfScaledTimeAfterTheRequestA
   engine::LogCapture log;
   ads.Interstitial();
   EXPECT_EQ(ads.network->Count("ShowInterstitial"), 1u);
-  EXPECT_EQ(log.Infos(), Strings()) << "a cooldown refusal logs nothing";
+  EXPECT_EQ(log.Texts(engine::LogLevel::Info), Strings()) << "a cooldown refusal logs nothing";
   ads.world.StepSeconds(0.15);
   ads.Interstitial();
   EXPECT_EQ(log.Count("IS Available"), 1u);
@@ -165,7 +165,7 @@ TEST(AdsManager, RefusedInterstitialsRunTheContinuationAtOnceAndOnlyAnUnavailabl
       ++ads.done;
       engine::Log::Info("continuation");
     });
-    EXPECT_EQ(log.Infos(), c.logs);
+    EXPECT_EQ(log.Texts(engine::LogLevel::Info), c.logs);
     ads.world.Step(30);
     const bool accepted = c.logs == Strings{"IS Available"};
     EXPECT_EQ(ads.done, accepted ? 0 : 1);
