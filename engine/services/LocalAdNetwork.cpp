@@ -187,44 +187,44 @@ bool LocalAdNetwork::IsReady(AdFormat format, std::string_view) {
 
 void LocalAdNetwork::Queue(std::function<void(AdListener&)> notification) { queued_.push_back(std::move(notification)); }
 
-void LocalAdNetwork::ShowInterstitial(std::string_view placement) {
+bool LocalAdNetwork::BeginShow(AdFormat format, std::string_view placement) {
   const std::string where(placement);
-  if (showing_ != Showing::None || !Poll(AdFormat::Interstitial)) {
-    const std::string why = showing_ != Showing::None ? "an ad is already on screen" : "no interstitial loaded";
-    Queue([where, why](AdListener& l) { l.OnInterstitialShowFailed(where, why); });
-    return;
+  const bool interstitial = format == AdFormat::Interstitial;
+  if (showing_ != Showing::None || !Poll(format)) {
+    const std::string why = showing_ != Showing::None ? "an ad is already on screen"
+                            : interstitial            ? "no interstitial loaded"
+                                                      : "no rewarded video loaded";
+    Queue([where, why, interstitial](AdListener& l) {
+      interstitial ? l.OnInterstitialShowFailed(where, why) : l.OnRewardedShowFailed(where, why);
+    });
+    return false;
   }
   Build();
-  StartLoad(AdFormat::Interstitial);
-  showing_ = Showing::Interstitial;
+  StartLoad(format);
+  showing_ = interstitial ? Showing::Interstitial : Showing::Rewarded;
   placement_ = where;
   shownFor_ = 0;
+  Log::InfoF("Local ads: {} on screen", AdFormatName(format));
+  Queue([where, interstitial](AdListener& l) {
+    interstitial ? l.OnInterstitialOpened(where) : l.OnRewardedOpened(where);
+  });
+  return true;
+}
+
+void LocalAdNetwork::ShowInterstitial(std::string_view placement) {
+  if (!BeginShow(AdFormat::Interstitial, placement)) return;
   countdownShown_ = -1;
   SetCountdown(static_cast<int>(std::ceil(settings_.closeAfter)));
   interstitialClose_->SetActive(settings_.closeAfter <= 0);
   interstitial_->SetActive(true);
-  Log::Info("Local ads: interstitial on screen");
-  Queue([where](AdListener& l) { l.OnInterstitialOpened(where); });
 }
 
 void LocalAdNetwork::ShowRewarded(std::string_view placement) {
-  const std::string where(placement);
-  if (showing_ != Showing::None || !Poll(AdFormat::Rewarded)) {
-    const std::string why = showing_ != Showing::None ? "an ad is already on screen" : "no rewarded video loaded";
-    Queue([where, why](AdListener& l) { l.OnRewardedShowFailed(where, why); });
-    return;
-  }
-  Build();
-  StartLoad(AdFormat::Rewarded);
-  showing_ = Showing::Rewarded;
-  placement_ = where;
-  shownFor_ = 0;
+  if (!BeginShow(AdFormat::Rewarded, placement)) return;
   rewarded_ = false;
   progressFill_->SetAnchorMax({0, 1});
   rewardStatus_->SetText("Watch to the end for your reward");
   rewardedScreen_->SetActive(true);
-  Log::Info("Local ads: rewarded video on screen");
-  Queue([where](AdListener& l) { l.OnRewardedOpened(where); });
 }
 
 void LocalAdNetwork::Close() {

@@ -93,6 +93,8 @@ class LocalAdNetwork : public AdNetwork {
   void StartLoad(AdFormat format);
   bool Poll(AdFormat format);
   void Queue(std::function<void(AdListener&)> notification);
+  // Puts an ad of `format` on screen; false (its failure queued) when none can be shown now.
+  bool BeginShow(AdFormat format, std::string_view placement);
   void Build();
   void BuildInterstitial(SceneObject& root);
   void BuildRewarded(SceneObject& root);

@@ -21,86 +21,41 @@ constexpr const char* kCreateTable =
     "CREATE TABLE events(id INTEGER PRIMARY KEY, session TEXT NOT NULL, time_ms INTEGER NOT NULL, "
     "kind TEXT NOT NULL, name TEXT NOT NULL, value REAL NOT NULL, status INTEGER NOT NULL, sent INTEGER NOT NULL)";
 constexpr const char* kColumns = "id, session, time_ms, kind, name, value, status, sent";
+constexpr int kBusyTimeoutMs = 500;  // another process writing: wait for it a little
 
 }  // namespace
-
-struct EventLog::Attempt {
-  std::unique_ptr<EventLog> log;
-  std::string error;
-  bool badFile = false;  // the file's content is at fault: moving it aside may help
-};
-
-void EventLog::CloseDb::operator()(sqlite3* db) const { sqlite3_close(db); }
-void EventLog::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 EventLog::~EventLog() = default;
 
 std::unique_ptr<EventLog> EventLog::InMemory() { return std::unique_ptr<EventLog>(new EventLog()); }
 
 Result<std::unique_ptr<EventLog>> EventLog::Open(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return Fail(fmt::format("events: cannot create folder {}: {}", dir.string(), ec.message()));
-  const fs::path file = dir / kFileName;
-  auto cannot_open = [&](const std::string& why) {
-    return Fail(fmt::format("events: cannot open {}: {}", file.string(), why));
-  };
-  Attempt first = TryOpen(file);
-  if (first.log) return std::move(first.log);
-  if (!first.badFile || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
-
-  const fs::path aside = AsideName(file);
-  if (auto failed = MoveAside(file, aside)) return cannot_open(fmt::format("{}; {}", first.error, *failed));
-  Log::ErrorF("events: {} was unusable ({}); moved it to {} and starting a new event log", file.string(), first.error,
-              aside.string());
-  Attempt second = TryOpen(file);
-  if (!second.log) return cannot_open(second.error);
-  return std::move(second.log);
+  return OpenInFolder<EventLog>(dir, kFileName, "events", "starting a new event log", &TryOpen);
 }
 
-EventLog::Attempt EventLog::TryOpen(const fs::path& file) {
-  if (IsNotDatabase(file)) return {nullptr, "it is not a database", true};
+std::unique_ptr<EventLog> EventLog::TryOpen(const fs::path& file, OpenProblem& problem) {
   std::unique_ptr<EventLog> log(new EventLog());
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  log->db_.reset(db);
-  auto fail = [&] { return Attempt{nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), IsBadFile(rc)}; };
-  auto prepare = [&](const std::string& sql, Statement& out) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    out.reset(stmt);
-    return rc == SQLITE_OK;
-  };
-  auto single_text = [&](const char* sql, std::string& out) {
-    Statement stmt;
-    if (!prepare(sql, stmt)) return false;
-    rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
-    out = rc == SQLITE_ROW ? std::string(ColumnText(stmt.get(), 0)) : std::string();
-    return true;
-  };
-  if (rc != SQLITE_OK) return fail();
-
-  std::string objects, table, answer;
-  if (!single_text("SELECT count(*) FROM sqlite_schema", objects) ||
-      !single_text("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'events'", table))
-    return fail();
-  const bool fresh = objects == "0";
-  if (!fresh && table != kCreateTable) return {nullptr, "it is a database without the expected events table", true};
-  if (!single_text("PRAGMA journal_mode=WAL", answer)) return fail();
-  if (answer != "wal") return {nullptr, "journal mode stays " + answer + " instead of wal"};
-  if (!single_text("PRAGMA synchronous=FULL", answer)) return fail();
-  if (fresh && !single_text(kCreateTable, answer)) return fail();
-
-  if (!prepare("INSERT INTO events(session, time_ms, kind, name, value, status, sent) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0)",
+  bool readOnly = false;
+  if (auto failed = OpenChecked(file, "events", kCreateTable, kBusyTimeoutMs, log->db_, readOnly)) {
+    problem = *failed;
+    return nullptr;
+  }
+  if (readOnly) {  // events that cannot be kept are not worth opening for
+    problem = {"the file is read-only", false};
+    return nullptr;
+  }
+  sqlite3* db = log->db_.get();
+  if (!Prepare(db, "INSERT INTO events(session, time_ms, kind, name, value, status, sent) VALUES(?1, ?2, ?3, ?4, ?5, ?6, 0)",
                log->insert_) ||
-      !prepare(fmt::format("SELECT {} FROM events ORDER BY id DESC LIMIT ?1", kColumns), log->latest_) ||
-      !prepare(fmt::format("SELECT {} FROM events WHERE sent = 0 ORDER BY id LIMIT ?1", kColumns), log->unsent_) ||
-      !prepare("UPDATE events SET sent = 1 WHERE id <= ?1 AND sent = 0", log->markSent_) ||
-      !prepare("DELETE FROM events WHERE sent = 1 AND id <= (SELECT max(id) FROM events) - ?1", log->prune_) ||
-      !prepare("SELECT count(*) FROM events", log->count_))
-    return fail();
-  return {std::move(log), {}};
+      !Prepare(db, fmt::format("SELECT {} FROM events ORDER BY id DESC LIMIT ?1", kColumns), log->latest_) ||
+      !Prepare(db, fmt::format("SELECT {} FROM events WHERE sent = 0 ORDER BY id LIMIT ?1", kColumns), log->unsent_) ||
+      !Prepare(db, "UPDATE events SET sent = 1 WHERE id <= ?1 AND sent = 0", log->markSent_) ||
+      !Prepare(db, "DELETE FROM events WHERE sent = 1 AND id <= (SELECT max(id) FROM events) - ?1", log->prune_) ||
+      !Prepare(db, "SELECT count(*) FROM events", log->count_)) {
+    problem = ProblemOf(db);
+    return nullptr;
+  }
+  return log;
 }
 
 bool EventLog::Append(LoggedEvent& e) {

@@ -19,9 +19,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/store/SqliteFiles.h"
 
 namespace engine {
 
@@ -62,22 +60,15 @@ class EventLog {
   std::int64_t keep = 10000;
 
  private:
-  struct CloseDb {
-    void operator()(sqlite3* db) const;
-  };
-  struct Finalize {
-    void operator()(sqlite3_stmt* stmt) const;
-  };
-  using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-  struct Attempt;
+  using Statement = sqlite_files::Statement;
 
   EventLog() = default;
-  static Attempt TryOpen(const std::filesystem::path& file);
+  static std::unique_ptr<EventLog> TryOpen(const std::filesystem::path& file, sqlite_files::OpenProblem& problem);
   std::vector<LoggedEvent> Query(sqlite3_stmt* stmt, int limit) const;
 
   std::vector<LoggedEvent> memory_;  // the in-memory log's rows
   std::int64_t nextId_ = 1;
-  std::unique_ptr<sqlite3, CloseDb> db_;
+  sqlite_files::Database db_;
   Statement insert_, latest_, unsent_, markSent_, prune_, count_;
 };
 

@@ -52,105 +52,32 @@ const char* DecodeValue(std::string_view type, sqlite3_stmt* row, int column, Va
 
 }  // namespace
 
-struct SettingsStore::Attempt {
-  std::unique_ptr<SettingsStore> store;
-  std::string error;
-  bool bad_file = false;  // the file's content is at fault: moving it aside may help
-};
-
-void SettingsStore::CloseDb::operator()(sqlite3* db) const { sqlite3_close(db); }
-void SettingsStore::Finalize::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-
 SettingsStore::~SettingsStore() = default;
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() { return std::unique_ptr<SettingsStore>(new SettingsStore()); }
 
 Result<std::unique_ptr<SettingsStore>> SettingsStore::Open(const fs::path& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return Fail(fmt::format("settings: cannot create folder {}: {}", dir.string(), ec.message()));
-
-  const fs::path file = dir / kFileName;
-  auto cannot_open = [&](const std::string& why) {
-    return Fail(fmt::format("settings: cannot open {}: {}", file.string(), why));
-  };
-  Attempt first = TryOpen(file);
-  if (first.store) return Ready(std::move(first.store));
-  if (!first.bad_file || !fs::exists(fs::symlink_status(file))) return cannot_open(first.error);
-
-  const fs::path aside = AsideName(file);
-  if (auto failed = MoveAside(file, aside)) return cannot_open(fmt::format("{}; {}", first.error, *failed));
-  Log::ErrorF("settings: {} was unusable ({}); moved it to {} and starting with default settings", file.string(),
-              first.error, aside.string());
-
-  // Once only: if a fresh file fails as well, the fault is not in the file.
-  Attempt second = TryOpen(file);
-  if (!second.store) return cannot_open(second.error);
-  return Ready(std::move(second.store));
+  return OpenInFolder<SettingsStore>(dir, kFileName, "settings", "starting with default settings",
+                                     [](const fs::path& file, OpenProblem& problem) {
+                                       auto store = TryOpen(file, problem);
+                                       return store ? Ready(std::move(store)) : nullptr;
+                                     });
 }
 
-SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
-  if (IsNotDatabase(file)) return {nullptr, "it is not a database", true};
+std::unique_ptr<SettingsStore> SettingsStore::TryOpen(const fs::path& file, OpenProblem& problem) {
   std::unique_ptr<SettingsStore> store(new SettingsStore());
   store->path_ = file.string();
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  store->db_.reset(db);  // a failed open still hands back a handle to close
-
-  auto fail = [&] { return Attempt{nullptr, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), IsBadFile(rc)}; };
-  auto bad_file = [](std::string why) { return Attempt{nullptr, std::move(why), true}; };
-  auto prepare = [&](const char* sql, Statement& out) {
-    sqlite3_stmt* stmt = nullptr;
-    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    out.reset(stmt);
-    return rc == SQLITE_OK;
-  };
-  // Runs a statement and keeps the first column of its first row as text ("" when no row).
-  auto single_text = [&](const char* sql, std::string& out) {
-    Statement stmt;
-    if (!prepare(sql, stmt)) return false;
-    rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
-    out = rc == SQLITE_ROW ? std::string(ColumnText(stmt.get(), 0)) : std::string();
-    return true;
-  };
-  if (rc != SQLITE_OK) return fail();
-  // Another process writing: wait for it a little rather than fail at once.
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-
-  std::string answer;
-  if (!single_text("PRAGMA integrity_check", answer)) return fail();
-  if (answer != "ok") {
-    std::replace(answer.begin(), answer.end(), '\n', ' ');  // keeps the log entry on one line
-    return bad_file("integrity check failed: " + answer);
+  bool readOnly = false;
+  if (auto failed = OpenChecked(file, "settings", kCreateTable, kBusyTimeoutMs, store->db_, readOnly)) {
+    problem = *failed;
+    return nullptr;
   }
-
-  // Checked before anything writes, so a file that is not ours is moved aside untouched.
-  std::string objects, table;
-  if (!single_text("SELECT count(*) FROM sqlite_schema", objects) ||
-      !single_text("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'settings'", table))
-    return fail();
-  const bool fresh = objects == "0";
-  if (!fresh && table != kCreateTable) return bad_file("it is a database without the expected settings table");
-
-  // A file SQLite could open for reading only (write-protected): its values are still the
-  // player's, so they are read, and the store runs without saving.
-  const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
-  if (readOnly && fresh) return {nullptr, "the file is read-only"};
-  if (!readOnly) {
-    if (!single_text("PRAGMA journal_mode=WAL", answer)) return fail();
-    if (answer != "wal") return {nullptr, "journal mode stays " + answer + " instead of wal"};
-    if (!single_text("PRAGMA synchronous=FULL", answer)) return fail();
-    if (fresh && !single_text(kCreateTable, answer)) return fail();
-  }
-
-  if (!prepare("INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", store->put_) ||
-      !prepare("DELETE FROM settings WHERE key = ?1", store->delete_) ||
-      !prepare("DELETE FROM settings", store->delete_all_))
-    return fail();
-  if (!store->Load()) {
-    rc = sqlite3_errcode(db);
-    return fail();
+  sqlite3* db = store->db_.get();
+  if (!Prepare(db, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)", store->put_) ||
+      !Prepare(db, "DELETE FROM settings WHERE key = ?1", store->delete_) ||
+      !Prepare(db, "DELETE FROM settings", store->delete_all_) || !store->Load()) {
+    problem = ProblemOf(db);
+    return nullptr;
   }
   // Whether writes can go through: the write lock is taken once and let go (another process may
   // hold it past the busy timeout).
@@ -161,14 +88,13 @@ SettingsStore::Attempt SettingsStore::TryOpen(const fs::path& file) {
   } else {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   }
-  return {std::move(store), {}};
+  return store;
 }
 
 bool SettingsStore::Load() {
   Statement rows;
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_.get(), "SELECT key, type, value FROM settings", -1, &raw, nullptr) != SQLITE_OK) return false;
-  rows.reset(raw);
+  if (!Prepare(db_.get(), "SELECT key, type, value FROM settings", rows)) return false;
+  sqlite3_stmt* raw = rows.get();
   int rc;
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
     const std::string_view key = ColumnText(raw, 0);

@@ -31,6 +31,7 @@
 #include <variant>
 
 #include "engine/core/Result.h"
+#include "engine/store/SqliteFiles.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -77,17 +78,10 @@ class SettingsStore {
 
  private:
   using Value = std::variant<int, float, std::string>;
-  struct CloseDb {
-    void operator()(sqlite3* db) const;
-  };
-  struct Finalize {
-    void operator()(sqlite3_stmt* stmt) const;
-  };
-  using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-  struct Attempt;
+  using Statement = sqlite_files::Statement;
 
   SettingsStore() = default;
-  static Attempt TryOpen(const std::filesystem::path& file);
+  static std::unique_ptr<SettingsStore> TryOpen(const std::filesystem::path& file, sqlite_files::OpenProblem& problem);
   bool Load();
   bool Put(std::string_view key, Value value);
   // Writes what is unsaved; false (and not saving) at the first write that fails.
@@ -108,7 +102,7 @@ class SettingsStore {
   std::string notSaving_;  // why saving stopped; empty while it works
   std::string path_;
   // Null for an in-memory store. The statements are declared after it so they finalize first.
-  std::unique_ptr<sqlite3, CloseDb> db_;
+  sqlite_files::Database db_;
   Statement put_, delete_, delete_all_;
 };
 
