@@ -37,10 +37,10 @@ Crowd* CrowdIn(engine::Engine& engine, const char* reference) {
 Autopilot::Autopilot(engine::Engine& engine, engine::ScriptedInput& pointer, std::FILE* out)
     : engine_(engine), pointer_(pointer), out_(out) {
   QuillmeshEvents& ads = Quillmesh::Events();
-  adEvents_.push_back(ads.onInterstitialAdShowSucceededEvent.Connect([this](const std::string&) { NoteAd("interstitial"); }));
-  adEvents_.push_back(ads.onRewardedVideoAdStartedEvent.Connect([this](const std::string&) { rewardEarned_ = false; }));
-  adEvents_.push_back(ads.onRewardedVideoAdRewardedEvent.Connect([this](const VideoAdReward&) { rewardEarned_ = true; }));
-  adEvents_.push_back(ads.onRewardedVideoAdClosedEvent.Connect([this](const std::string&) {
+  adEvents_.push_back(ads.onInterstitialAdShowSucceededEvent().Connect([this](const std::string&) { NoteAd("interstitial"); }));
+  adEvents_.push_back(ads.onRewardedVideoAdStartedEvent().Connect([this](const std::string&) { rewardEarned_ = false; }));
+  adEvents_.push_back(ads.onRewardedVideoAdRewardedEvent().Connect([this](const VideoAdReward&) { rewardEarned_ = true; }));
+  adEvents_.push_back(ads.onRewardedVideoAdClosedEvent().Connect([this](const std::string&) {
     NoteAd(rewardEarned_ ? "rewarded video (paid)" : "rewarded video (closed early)");
   }));
 }

@@ -13,13 +13,13 @@ class DebugPanelVisibility {
   void SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;
-    changed.Emit(visible);
+    changed_.Emit(visible);
   }
-
-  Signal<bool> changed;
+  Sink<bool> changed() { return changed_; }
 
  private:
   bool visible_ = false;
+  Signal<bool> changed_;
 };
 
 }  // namespace engine

@@ -15,9 +15,9 @@ void AdsManager::OnCreate() {
     return;
   }
   engine().DontDestroyOnLoad(gameObject());
-  noAdsConnection_ = DebugOptions::Instance().onNoAds.Connect([this](bool value) { OnNoAds(value); });
+  noAdsConnection_ = DebugOptions::Instance().onNoAds().Connect([this](bool value) { OnNoAds(value); });
   panelConnection_ =
-      engine().Get<engine::DebugPanelVisibility>().changed.Connect([this](bool visible) { OnPanelVisibility(visible); });
+      engine().Get<engine::DebugPanelVisibility>().changed().Connect([this](bool visible) { OnPanelVisibility(visible); });
   if (!noAds && banner) StartRoutine(BannerAfterStart());
 }
 
@@ -26,19 +26,19 @@ void AdsManager::OnEnable() {
   if (gameObject().doomed()) return;  // a second manager on its way out
   QuillmeshEvents& events = Quillmesh::Events();
   facadeConnections_.clear();
-  facadeConnections_.push_back(events.onInterstitialAdClosedEvent.Connect([this] { OnInterstitialClosed(); }));
+  facadeConnections_.push_back(events.onInterstitialAdClosedEvent().Connect([this] { OnInterstitialClosed(); }));
   facadeConnections_.push_back(
-      events.onInterstitialAdShowSucceededEvent.Connect([this](const std::string& s) { OnInterstitialShown(s); }));
+      events.onInterstitialAdShowSucceededEvent().Connect([this](const std::string& s) { OnInterstitialShown(s); }));
   facadeConnections_.push_back(
-      events.onRewardedVideoAdStartedEvent.Connect([this](const std::string& s) { OnRewardedStarted(s); }));
+      events.onRewardedVideoAdStartedEvent().Connect([this](const std::string& s) { OnRewardedStarted(s); }));
   facadeConnections_.push_back(
-      events.onRewardedVideoAdRewardedEvent.Connect([this](const VideoAdReward& r) { OnRewarded(r); }));
+      events.onRewardedVideoAdRewardedEvent().Connect([this](const VideoAdReward& r) { OnRewarded(r); }));
   facadeConnections_.push_back(
-      events.onRewardedVideoAdClosedEvent.Connect([this](const std::string& s) { OnRewardedClosed(s); }));
+      events.onRewardedVideoAdClosedEvent().Connect([this](const std::string& s) { OnRewardedClosed(s); }));
   facadeConnections_.push_back(
-      events.onInterstitialAdShowFailedEvent.Connect([this](const std::string& s) { OnInterstitialShowFailed(s); }));
+      events.onInterstitialAdShowFailedEvent().Connect([this](const std::string& s) { OnInterstitialShowFailed(s); }));
   facadeConnections_.push_back(
-      events.onRewardedVideoAdShowFailedEvent.Connect([this](const std::string& s) { OnRewardedShowFailed(s); }));
+      events.onRewardedVideoAdShowFailedEvent().Connect([this](const std::string& s) { OnRewardedShowFailed(s); }));
 }
 
 void AdsManager::OnUpdate() {
@@ -80,7 +80,7 @@ engine::Routine AdsManager::InterstitialRoutine(std::string name, float delay) {
     t -= engine().time().deltaTime;
     co_await engine::NextFrame{};
   }
-  Raise(onShowInterstitial);
+  Raise(onShowInterstitial_);
   Quillmesh::Instance().ShowInsterstitial();
   EventsBuffer::Instance().Track_IS_Show(name);
   IS_cooldown = IS_delay;
@@ -89,12 +89,12 @@ engine::Routine AdsManager::InterstitialRoutine(std::string name, float delay) {
 
 void AdsManager::OnInterstitialShown(const std::string&) {
   AdsScreen::Instance().Close();
-  Raise(onOpenedInterstitial);
+  Raise(onOpenedInterstitial_);
   SetTimeScale(0);
 }
 
 void AdsManager::OnInterstitialClosed() {
-  Raise(onCloseInterstitial);
+  Raise(onCloseInterstitial_);
   EventsBuffer::Instance().Track_IS_Close(IS_name);
   SetTimeScale(1);
   Run(IS_rewardAction);
@@ -130,7 +130,7 @@ engine::Routine AdsManager::RewardedRoutine(std::vector<std::string> names, std:
     co_await engine::NextFrame{};
   }
   rvRewarded = false;
-  Raise(onShowRV);
+  Raise(onShowRV_);
   Quillmesh::Instance().ShowRewardedVideoAd();
   for (const std::string& name : names) EventsBuffer::Instance().Track_RV_Click(name);
   IS_cooldown = RV_delay;
@@ -145,7 +145,7 @@ void AdsManager::OnRewardedStarted(const std::string&) {
 }
 
 void AdsManager::OnRewarded(const VideoAdReward&) {
-  Raise(onRewardRV);
+  Raise(onRewardRV_);
   rvRewarded = true;
 }
 

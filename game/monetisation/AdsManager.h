@@ -43,11 +43,11 @@ class AdsManager : public Singleton<AdsManager> {
   bool noAds = false;
 
   // Raised only when they have subscribers.
-  engine::Signal<> onShowInterstitial;
-  engine::Signal<> onOpenedInterstitial;
-  engine::Signal<> onCloseInterstitial;
-  engine::Signal<> onShowRV;
-  engine::Signal<> onRewardRV;
+  engine::Sink<> onShowInterstitial() { return onShowInterstitial_; }
+  engine::Sink<> onOpenedInterstitial() { return onOpenedInterstitial_; }
+  engine::Sink<> onCloseInterstitial() { return onCloseInterstitial_; }
+  engine::Sink<> onShowRV() { return onShowRV_; }
+  engine::Sink<> onRewardRV() { return onRewardRV_; }
 
   void ShowInterstitial(const std::string& name, float delay, std::function<void()> successAction);
   void ShowRewardVideo(const std::string& name, std::function<void()> successAction, std::function<void()> failAction);
@@ -81,6 +81,7 @@ class AdsManager : public Singleton<AdsManager> {
   static void Run(const std::function<void()>& action);
   void SetTimeScale(float scale);
 
+  engine::Signal<> onShowInterstitial_, onOpenedInterstitial_, onCloseInterstitial_, onShowRV_, onRewardRV_;
   float IS_cooldown = 0;
   bool rvRewarded = false;
   std::function<void()> IS_rewardAction;

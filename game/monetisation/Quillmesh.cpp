@@ -110,24 +110,24 @@ void Quillmesh::DeliverFailures() {
 // ---------------------------------------------------------------------------------------------
 // The network's notifications, passed on to the hub
 
-void Quillmesh::OnInterstitialOpened(const std::string& placement) { events.onInterstitialAdShowSucceededEvent.Emit(placement); }
+void Quillmesh::OnInterstitialOpened(const std::string& placement) { events_.showSucceeded_.Emit(placement); }
 
 void Quillmesh::OnInterstitialShowFailed(const std::string& placement, const std::string& error) {
   engine::Log::InfoF("Ads: interstitial show failed: {}", error);
-  events.onInterstitialAdShowFailedEvent.Emit(placement);
+  events_.showFailed_.Emit(placement);
 }
 
-void Quillmesh::OnInterstitialClosed(const std::string&) { events.onInterstitialAdClosedEvent.Emit(); }
+void Quillmesh::OnInterstitialClosed(const std::string&) { events_.closed_.Emit(); }
 
-void Quillmesh::OnRewardedOpened(const std::string& placement) { events.onRewardedVideoAdStartedEvent.Emit(placement); }
+void Quillmesh::OnRewardedOpened(const std::string& placement) { events_.videoStarted_.Emit(placement); }
 
 void Quillmesh::OnRewardedShowFailed(const std::string& placement, const std::string& error) {
   engine::Log::InfoF("Ads: rewarded video show failed: {}", error);
-  events.onRewardedVideoAdShowFailedEvent.Emit(placement);
+  events_.videoShowFailed_.Emit(placement);
 }
 
 void Quillmesh::OnRewarded(const engine::AdReward& reward) {
-  events.onRewardedVideoAdRewardedEvent.Emit(VideoAdReward{reward.rewardName, reward.rewardAmount, reward.placementName});
+  events_.videoRewarded_.Emit(VideoAdReward{reward.rewardName, reward.rewardAmount, reward.placementName});
 }
 
-void Quillmesh::OnRewardedClosed(const std::string& placement) { events.onRewardedVideoAdClosedEvent.Emit(placement); }
+void Quillmesh::OnRewardedClosed(const std::string& placement) { events_.videoClosed_.Emit(placement); }

@@ -5,7 +5,7 @@
 // or a real network's SDK on a phone) and analytics (engine/services/Analytics.h).
 //
 //   Quillmesh::Instance().ShowInsterstitial();
-//   auto c = Quillmesh::Events().onInterstitialAdClosedEvent.Connect([] { ... });
+//   auto c = Quillmesh::Events().onInterstitialAdClosedEvent().Connect([] { ... });
 //
 // One per engine, installed by InstallGame; Instance() always yields the current engine's. Without
 // an ad network (ads switched off) nothing is ever available, and a show call asked anyway reports
@@ -38,16 +38,23 @@ struct VideoAdReward {
   std::string placementName;
 };
 
-// The facade's notification hub. The two show failures are heard by the ads manager so that no
-// caller waits for ever on an ad that never came.
-struct QuillmeshEvents {
-  engine::Signal<const std::string&> onInterstitialAdShowSucceededEvent;
-  engine::Signal<> onInterstitialAdClosedEvent;
-  engine::Signal<const std::string&> onInterstitialAdShowFailedEvent;
-  engine::Signal<const std::string&> onRewardedVideoAdStartedEvent;
-  engine::Signal<const VideoAdReward&> onRewardedVideoAdRewardedEvent;
-  engine::Signal<const std::string&> onRewardedVideoAdClosedEvent;
-  engine::Signal<const std::string&> onRewardedVideoAdShowFailedEvent;
+// The facade's notification hub: the facade raises, anyone connects. The two show failures are
+// heard by the ads manager so that no caller waits for ever on an ad that never came.
+class QuillmeshEvents {
+ public:
+  engine::Sink<const std::string&> onInterstitialAdShowSucceededEvent() { return showSucceeded_; }
+  engine::Sink<> onInterstitialAdClosedEvent() { return closed_; }
+  engine::Sink<const std::string&> onInterstitialAdShowFailedEvent() { return showFailed_; }
+  engine::Sink<const std::string&> onRewardedVideoAdStartedEvent() { return videoStarted_; }
+  engine::Sink<const VideoAdReward&> onRewardedVideoAdRewardedEvent() { return videoRewarded_; }
+  engine::Sink<const std::string&> onRewardedVideoAdClosedEvent() { return videoClosed_; }
+  engine::Sink<const std::string&> onRewardedVideoAdShowFailedEvent() { return videoShowFailed_; }
+
+ private:
+  friend class Quillmesh;
+  engine::Signal<const std::string&> showSucceeded_, showFailed_, videoStarted_, videoClosed_, videoShowFailed_;
+  engine::Signal<> closed_;
+  engine::Signal<const VideoAdReward&> videoRewarded_;
 };
 
 class Quillmesh : private engine::AdListener {
@@ -59,7 +66,7 @@ class Quillmesh : private engine::AdListener {
 
   // The current engine's facade.
   static Quillmesh& Instance();
-  static QuillmeshEvents& Events() { return Instance().events; }
+  static QuillmeshEvents& Events() { return Instance().events_; }
 
   // Analytics: fire and forget.
   void TrackDesignEvent(const std::string& eventName, float eventValue);
@@ -78,8 +85,6 @@ class Quillmesh : private engine::AdListener {
   // Whether an ad network is behind the facade.
   bool hasAdNetwork() const { return network_ != nullptr; }
 
-  QuillmeshEvents events;
-
  private:
   void OnInterstitialOpened(const std::string& placement) override;
   void OnInterstitialShowFailed(const std::string& placement, const std::string& error) override;
@@ -96,4 +101,5 @@ class Quillmesh : private engine::AdListener {
   engine::AdNetwork* network_ = nullptr;
   engine::Analytics& analytics_;
   std::vector<engine::AdFormat> failures_;
+  QuillmeshEvents events_;
 };

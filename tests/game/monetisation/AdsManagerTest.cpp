@@ -175,12 +175,9 @@ TEST(AdsManager, RefusedInterstitialsRunTheContinuationAtOnceAndOnlyAnUnavailabl
 
 TEST(AdsManager, AnInterstitialFreezesTimeWhileOnScreenAndRunsTheContinuationWhenItCloses) {
   Ads ads;
-  for (auto* n : {&ads.manager->onShowInterstitial, &ads.manager->onOpenedInterstitial, &ads.manager->onCloseInterstitial})
-    n->Connect([&ads, n] {
-       ads.rec.Add(n == &ads.manager->onShowInterstitial     ? "onShowInterstitial"
-                   : n == &ads.manager->onOpenedInterstitial ? "onOpenedInterstitial"
-                                                             : "onCloseInterstitial");
-     }).Release();
+  ads.manager->onShowInterstitial().Connect([&] { ads.rec.Add("onShowInterstitial"); }).Release();
+  ads.manager->onOpenedInterstitial().Connect([&] { ads.rec.Add("onOpenedInterstitial"); }).Release();
+  ads.manager->onCloseInterstitial().Connect([&] { ads.rec.Add("onCloseInterstitial"); }).Release();
   ads.Interstitial("Next");
   ASSERT_GE(ads.FramesUntil("ShowInterstitial"), 0);
   EXPECT_EQ(SentEvents(ads.world.engine()), Strings{"IS:Next:Show"});
@@ -202,7 +199,7 @@ TEST(AdsManager, AnInterstitialFreezesTimeWhileOnScreenAndRunsTheContinuationWhe
 
 TEST(AdsManager, ARewardedVideoClicksEachNameAtTheRequestAndRewardsEachAfterTheSuccessCallback) {
   Ads ads;
-  ads.manager->onRewardRV.Connect([&] { ads.rec.Add("onRewardRV"); }).Release();
+  ads.manager->onRewardRV().Connect([&] { ads.rec.Add("onRewardRV"); }).Release();
   size_t eventsAtCallback = 0;
   ads.manager->ShowRewardVideo(Strings{"a", "b", "c"}, [&] {
     ads.rec.Add("paid");
