@@ -18,6 +18,7 @@
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/input/SdlInput.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/LocalAdNetwork.h"
@@ -190,17 +191,22 @@ int Run(AppOptions opt) {
     def.ads = [ads](engine::Engine& e) { return std::make_unique<engine::LocalAdNetwork>(e, ads); };
   }
   engine::ScriptedInput* autopilotFinger = nullptr;
+  engine::SdlInput* sdlInput = nullptr;
   if (opt.autoplay) {
     // The autopilot's finger replaces the player's; a window still shows the game.
     auto finger = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
     autopilotFinger = finger.get();
     def.input = std::move(finger);
   } else if (window) {
-    def.input = std::make_unique<KeyboardSteering>(std::make_unique<engine::SdlInput>(window->sdl()));
+    auto sdl = std::make_unique<engine::SdlInput>(window->sdl());
+    sdlInput = sdl.get();
+    def.input = std::make_unique<KeyboardSteering>(std::move(sdl));
   }
   const std::unique_ptr<engine::Engine> running = engine::CreateEngine(std::move(def));
   engine::Engine& engine = *running;
   InstallGame(engine);
+  // The debug panel sees keys first, so that typing into it does not steer the crowd.
+  if (sdlInput) sdlInput->SetEventHook([&engine](const SDL_Event& e) { return engine.Get<engine::DebugPanel>().OnSdlEvent(e); });
   engine::Renderer* renderer = engine.Has<engine::Renderer>() ? &engine.Get<engine::Renderer>() : nullptr;
   std::unique_ptr<Autopilot> autopilot;
   if (opt.autoplay) {

@@ -17,3 +17,17 @@ endif()
 if(THRONG_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# Dear ImGui (libimgui-dev): the library and its headers. Its prebuilt back-ends are for desktop GL,
+# so engine/debug compiles the SDL2 and OpenGL 3 back-end sources the package ships beside its
+# examples, for our GL ES 3 context.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_path(THRONG_IMGUI_BACKENDS imgui_impl_opengl3.cpp
+  PATHS /usr/share/doc/libimgui-dev/examples/backends
+  DOC "Dear ImGui's back-end sources, from libimgui-dev"
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT THRONG_IMGUI_BACKENDS)
+  message(FATAL_ERROR "Dear ImGui's back-end sources (imgui_impl_sdl.cpp, imgui_impl_opengl3.cpp) were not found "
+                      "under /usr/share/doc/libimgui-dev/examples/backends. Install libimgui-dev (scripts/install-deps) "
+                      "on a system that keeps package documentation (no dpkg path-exclude for /usr/share/doc).")
+endif()

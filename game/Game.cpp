@@ -1,11 +1,13 @@
 #include "game/Game.h"
 
 #include "engine/core/Engine.h"
+#include "engine/debug/DebugPanel.h"
 #include "game/cameras/CameraGameTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/framework/DataBank.h"
 #include "game/framework/FrameworkTypes.h"
+#include "game/levels/DebugOptions.h"
 #include "game/levels/LevelTypes.h"
 #include "game/monetisation/MonetisationTypes.h"
 #include "game/monetisation/Quillmesh.h"
@@ -24,4 +26,5 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
 void InstallGame(engine::Engine& engine) {
   engine.Emplace<DataBank>();
   engine.Emplace<Quillmesh>(engine);
+  DebugOptions::AddToPanel(engine.Get<engine::DebugPanel>().options(), engine);
 }

@@ -13,5 +13,6 @@ class TypeRegistry;
 // Every game subsystem's types (the engine's are registered by engine::RegisterEngineTypes).
 void RegisterGameTypes(engine::TypeRegistry& types);
 
-// The game's per-engine services (the data bank, the ad and analytics facade).
+// The game's per-engine services (the data bank, the ad and analytics facade), and the debug
+// options on the engine's panel.
 void InstallGame(engine::Engine& engine);

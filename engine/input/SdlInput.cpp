@@ -13,7 +13,7 @@ struct KeyButton {
 constexpr KeyButton kKeys[] = {
     {SDLK_LCTRL, "Fire1"}, {SDLK_LALT, "Fire2"}, {SDLK_ESCAPE, "Cancel"}, {SDLK_RETURN, "Submit"},
     {SDLK_SPACE, "Jump"},  {SDLK_LEFT, "Left"},  {SDLK_a, "Left"},        {SDLK_RIGHT, "Right"},
-    {SDLK_d, "Right"},     {SDLK_F1, "Debug"},
+    {SDLK_d, "Right"},     {SDLK_F1, "Debug"},        {SDLK_BACKQUOTE, "Debug"},
 };
 }  // namespace
 

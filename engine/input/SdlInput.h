@@ -3,7 +3,7 @@
 // mouse events SDL makes from fingers, and the touches it makes from the mouse, do not count
 // twice. Every press and release since the last frame shows in the frame's edges. Keys map to
 // virtual buttons by name ("Fire1" left Ctrl, "Fire2" left Alt, "Cancel" Escape, "Submit"
-// Return, "Jump" Space, "Left"/"Right" arrows and A/D).
+// Return, "Jump" Space, "Left"/"Right" arrows and A/D, "Debug" F1 and backquote).
 #include <SDL2/SDL.h>
 
 #include <functional>

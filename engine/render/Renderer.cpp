@@ -511,6 +511,13 @@ void Renderer::OnRender() {
   overlay_.Begin(width, height);
   world_.overlayDrawers_.Emit(overlay_);
   DrawOverlay();
+  if (debugDrawer_) {
+    debugDrawer_();
+    d.stateKnown = false;  // its GL calls went around the state cache
+    d.boundProgram = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+  }
 
   if (const int leaked = pool_.EndFrame())
     Log::ErrorF("{} temporary render target(s) were not released this frame; the renderer took them back.", leaked);

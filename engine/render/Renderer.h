@@ -5,7 +5,7 @@
 //   1. the scene into the camera's image: opaque meshes instanced by (mesh, material), blob
 //      shadows, transparent meshes back to front, world text labels, particles, trails;
 //   2. the camera's image hooks (post-processing), each filling the next one's source;
-//   3. overlay drawers (the interface kit's canvases);
+//   3. overlay drawers (the interface kit's canvases), then the debug drawer (the debug panel);
 //   4. the frame is shown, and kept as an image when a capture was asked for.
 //
 // Headless runs install no renderer; everything it reads lives in RenderWorld and works without
@@ -57,6 +57,9 @@ class Renderer final : public EngineSystem, public Graphics {
   // the size of the window. The connection removes the drawer when it ends. The same list as
   // RenderWorld::AddOverlayDrawer, which modules use so that they need no renderer.
   [[nodiscard]] Connection AddOverlayDrawer(std::function<void(Overlay&)> drawer);
+  // One drawer with its own GL calls, run after the overlay with the window's framebuffer bound
+  // (the debug panel); an empty function removes it.
+  void SetDebugDrawer(std::function<void()> drawer) { debugDrawer_ = std::move(drawer); }
 
   // Graphics, for image hooks.
   RenderTexture* GetTemporary(int width, int height) override;
@@ -98,6 +101,7 @@ class Renderer final : public EngineSystem, public Graphics {
   RenderTargetPool pool_;
   RenderTexture screen_{0, 0};
   Overlay overlay_;
+  std::function<void()> debugDrawer_;
   FrameStats stats_;
   float widthScale_ = 1, heightScale_ = 1;
   bool captureRequested_ = false;

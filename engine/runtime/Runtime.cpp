@@ -7,6 +7,8 @@
 #include "engine/camera/CameraTypes.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/debug/DebugPanel.h"
+#include "engine/debug/DebugTypes.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/pool/ObjectPool.h"
@@ -34,6 +36,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
   RegisterPhysicsTypes(types);
   RegisterRenderTypes(types);
   RegisterUiTypes(types);
+  RegisterDebugTypes(types);
 }
 
 std::unique_ptr<Engine> CreateEngine(EngineDef def) {
@@ -47,8 +50,8 @@ std::unique_ptr<Engine> CreateEngine(EngineDef def) {
   e.Provide(def.store ? std::move(def.store) : SettingsStore::InMemory());
   e.Provide<Haptics>(def.haptics ? std::move(def.haptics) : std::make_unique<DesktopHaptics>());
   e.Emplace<Analytics>(std::move(def.events), std::move(def.eventSender));
-  e.Emplace<DebugPanelVisibility>();
   e.Emplace<RenderWorld>();
+  e.Emplace<DebugPanelVisibility>();
 
   // Systems, in their places of the frame.
   e.AddSystem(std::make_unique<ui::UiSystem>(e), {schedule::kInterface});
@@ -62,6 +65,8 @@ std::unique_ptr<Engine> CreateEngine(EngineDef def) {
     ui::DrawInterfaceInOverlay(e);
   }
   e.AddSystem(std::make_unique<Audio>(e, std::move(def.audio)), {schedule::kAudio});
+  // After the renderer, so that it goes first and closes its GL objects while the context lives.
+  e.AddSystem(std::make_unique<DebugPanel>(e, def.window), {schedule::kDebugPanel});
   return engine;
 }
 

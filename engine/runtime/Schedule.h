@@ -3,6 +3,8 @@
 // phase. This is the one place that decides it; docs/architecture.md has the same table.
 //
 //   phase         order  system
+//   frame start   -10    DebugPanel        before the interface: a press on the panel is claimed,
+//                                          and neither the interface nor the game takes it
 //   frame start     0    ui::UiSystem      pointer events routed, so OnUpdate knows what was taken
 //   frame start    10    AdNetwork         after the routing (a tap on an ad's button counts at
 //                                          once); its notifications reach the game before OnUpdate
@@ -18,6 +20,7 @@
 
 namespace engine::schedule {
 
+inline constexpr SchedulePlace kDebugPanel{FramePhase::FrameStart, -10};
 inline constexpr SchedulePlace kInterface{FramePhase::FrameStart, 0};
 inline constexpr SchedulePlace kAds{FramePhase::FrameStart, 10};
 inline constexpr SchedulePlace kPhysics{FramePhase::PhysicsStep, 0};

@@ -159,7 +159,8 @@ SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
 void UiSystem::OnFrameStart() {
   Input& in = engine_.input();
   const float wheel = in.scrollDelta();
-  const bool down = in.GetPointerDown();
+  // A press already claimed (by the debug panel, drawn above the interface) is not the interface's.
+  const bool down = in.GetPointerDown() && !in.pointerClaimed();
   if (!down && !pressActive_ && wheel == 0) return;  // nothing to route: no walk
   const Vector2 position = in.pointerPosition();
   const UiNode* node = HitTestNode(position);

@@ -3,12 +3,21 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/store/SettingsStore.h"
 
-DebugOptions& DebugOptions::Instance() {
-  static DebugOptions instance;
+std::unique_ptr<DebugOptions>& DebugOptions::Slot() {
+  static std::unique_ptr<DebugOptions> instance;
   return instance;
 }
+
+DebugOptions& DebugOptions::Instance() {
+  std::unique_ptr<DebugOptions>& slot = Slot();
+  if (!slot) slot.reset(new DebugOptions());
+  return *slot;
+}
+
+void DebugOptions::ResetInstance() { Slot().reset(new DebugOptions()); }
 
 void DebugOptions::SetNoAds(bool value) {
   noAds = value;
@@ -27,15 +36,14 @@ void DebugOptions::RaisePropertyChanged(const std::string& property) {
   propertyChangedAlso_.Emit(property);
 }
 
-const std::vector<DebugOptions::Entry>& DebugOptions::Entries() {
-  static const std::vector<Entry> entries = {
-      {"NoAds", "Ads", Entry::Kind::Bool},
-      {"NextLevel", "Level Progression", Entry::Kind::Operation},
-      {"LevelID", "Level Progression", Entry::Kind::Int, 0, kMaxLevelID},
-      {"LoadLevel", "Level Progression", Entry::Kind::Operation},
-      {"MoneyToAdd", "Wallet", Entry::Kind::Int, INT32_MIN, INT32_MAX},
-      {"AddMoney", "Wallet", Entry::Kind::Operation},
-      {"ResetDatas", "Player Preferences", Entry::Kind::Operation},
-  };
-  return entries;
+void DebugOptions::AddToPanel(engine::DebugOptionsList& panel, engine::Engine& engine) {
+  panel.AddBool("Ads", "NoAds", [] { return Instance().NoAds(); }, [](bool v) { Instance().SetNoAds(v); });
+  panel.AddOperation("Level Progression", "NextLevel", [] { Instance().NextLevel(); });
+  panel.AddInt(
+      "Level Progression", "LevelID", [] { return Instance().LevelID(); }, [](int v) { Instance().SetLevelID(v); },
+      0, kMaxLevelID);
+  panel.AddOperation("Level Progression", "LoadLevel", [] { Instance().LoadLevel(); });
+  panel.AddInt("Wallet", "MoneyToAdd", [] { return Instance().MoneyToAdd(); }, [](int v) { Instance().SetMoneyToAdd(v); });
+  panel.AddOperation("Wallet", "AddMoney", [] { Instance().AddMoney(); });
+  panel.AddOperation("Player Preferences", "ResetDatas", [&engine] { Instance().ResetDatas(engine); });
 }

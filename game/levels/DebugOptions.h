@@ -2,20 +2,27 @@
 // The options object of the developer debug panel: values and notifications only. The panel lists
 // its entries by category; other components subscribe to the notifications (the level loader to
 // the two level ones, the ads manager to the no-ads one).
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/core/Signal.h"
 
 namespace engine {
 class Engine;
-}
+class DebugOptionsList;
+}  // namespace engine
 
 class DebugOptions {
  public:
-  // The one instance, made the first time it is asked for.
+  // The one instance, made the first time it is asked for; it lasts for the run.
   static DebugOptions& Instance();
+  // Starts over with a fresh instance (defaults, no subscribers): each test's world starts clean.
+  // References to the old instance dangle: hold none, ask Instance() each time.
+  static void ResetInstance();
+
+  // Lists the entries on a debug panel by category, in declaration order; the panel edits them
+  // through the setters below and presses the operations, as code does.
+  static void AddToPanel(engine::DebugOptionsList& panel, engine::Engine& engine);
 
   engine::Sink<bool> onNoAds() { return onNoAds_; }
   engine::Sink<> onNextLevel() { return onNextLevel_; }
@@ -43,17 +50,9 @@ class DebugOptions {
 
   static constexpr int kMaxLevelID = 10000;
 
-  // One entry of the panel, in declaration order.
-  struct Entry {
-    std::string name;
-    std::string category;
-    enum class Kind { Bool, Int, Operation } kind;
-    int min = 0, max = 0;
-  };
-  static const std::vector<Entry>& Entries();
-
  private:
   DebugOptions() = default;
+  static std::unique_ptr<DebugOptions>& Slot();
   engine::Signal<bool> onNoAds_;
   engine::Signal<> onNextLevel_;
   engine::Signal<int> onLoadLevel_;

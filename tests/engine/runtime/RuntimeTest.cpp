@@ -16,7 +16,7 @@ using Names = std::vector<std::string>;
 
 TEST(Runtime, EverySystemIsInItsDeclaredPlace) {
   const auto e = engine::CreateEngine();
-  EXPECT_EQ(e->ScheduleOf(FramePhase::FrameStart), Names{"engine::ui::UiSystem"});
+  EXPECT_EQ(e->ScheduleOf(FramePhase::FrameStart), (Names{"engine::DebugPanel", "engine::ui::UiSystem"}));
   EXPECT_EQ(e->ScheduleOf(FramePhase::PhysicsStep), Names{"engine::PhysicsWorld"});
   EXPECT_EQ(e->ScheduleOf(FramePhase::Tweens), (Names{"engine::TweenManager", "engine::AnimationSystem"}));
   EXPECT_EQ(e->ScheduleOf(FramePhase::LateFrame), Names{"engine::CameraSystem"});

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/debug/DebugPanel.h"
 #include "engine/store/SettingsStore.h"
 #include "game/combat/Level.h"
 #include "game/levels/DebugOptions.h"
@@ -167,4 +168,76 @@ TEST(LevelLoader, NextMovesOnWhenTheStoreCannotSave) {
   EXPECT_EQ(l.stored(), 2);
   EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelThree"});
   EXPECT_FALSE(l.w.engine().Get<engine::SettingsStore>().saving());
+}
+
+namespace {
+// Taps an entry of the game's debug panel, as a finger would.
+void Tap(testing_support::GameWorld& w, const char* entry, bool increase = false) {
+  const engine::DebugEntry* e = w.engine().Get<engine::DebugPanel>().options().Find(entry);
+  ASSERT_NE(e, nullptr) << entry;
+  const engine::PanelRect r = increase ? e->increase : e->rect;
+  ASSERT_FALSE(r.empty()) << entry << " is not on screen";
+  w.pointer().Press({r.centerX(), r.centerY()});
+  w.pointer().Release();
+  w.Step(2);
+}
+}  // namespace
+
+TEST(DebugOptions, ThePanelListsTheEntriesByCategoryInDeclarationOrder) {
+  testing_support::GameWorld w;
+  const auto& entries = w.engine().Get<engine::DebugPanel>().options().entries();
+  std::vector<std::string> listed;
+  for (const auto& e : entries) listed.push_back(e.category + "/" + e.name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Ads/NoAds", "Level Progression/NextLevel", "Level Progression/LevelID",
+                                              "Level Progression/LoadLevel", "Wallet/MoneyToAdd", "Wallet/AddMoney",
+                                              "Player Preferences/ResetDatas"}));
+  const engine::DebugEntry& level = entries[2];
+  EXPECT_EQ(level.min, 0);
+  EXPECT_EQ(level.max, DebugOptions::kMaxLevelID);
+}
+
+TEST(DebugOptions, EveryEntryPressedOnThePanelActsOnTheGame) {
+  Loaders l;
+  engine::SettingsStore& store = l.w.engine().Get<engine::SettingsStore>();
+  LevelLoader* loader = l.MakeLoader();
+  loader->LoadLevel();
+  std::vector<std::string> heard;
+  engine::Connection noAds = DebugOptions::Instance().onNoAds().Connect([&](bool v) { heard.push_back(v ? "ads off" : "ads on"); });
+  engine::Connection money = DebugOptions::Instance().onMoneyAdded().Connect([&](int n) { heard.push_back("money " + std::to_string(n)); });
+  l.w.engine().Get<engine::DebugPanel>().Show();
+  l.w.Step();
+
+  Tap(l.w, "NoAds");
+  Tap(l.w, "NoAds");
+  EXPECT_EQ(heard, (std::vector<std::string>{"ads off", "ads on"})) << "through the setter, as code sets it";
+  Tap(l.w, "NextLevel");
+  EXPECT_EQ(l.stored(), 1);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelTwo"});
+  Tap(l.w, "LevelID", true);
+  Tap(l.w, "LevelID", true);
+  EXPECT_EQ(DebugOptions::Instance().LevelID(), 2);
+  EXPECT_EQ(l.stored(), 1) << "setting the ID loads nothing";
+  Tap(l.w, "LoadLevel");
+  EXPECT_EQ(l.stored(), 2);
+  EXPECT_EQ(l.Live(loader), std::vector<std::string>{"LevelThree"});
+  Tap(l.w, "AddMoney");
+  EXPECT_EQ(heard.back(), "money 0");
+  store.SetInt("haptic", 0);
+  Tap(l.w, "ResetDatas");
+  EXPECT_FALSE(store.HasKey("haptic"));
+  EXPECT_FALSE(store.HasKey("CurrentLevelID")) << "every key went";
+}
+
+TEST(DebugOptions, EachTestWorldStartsFromCleanOptions) {
+  {
+    testing_support::GameWorld w;
+    DebugOptions::Instance().SetNoAds(true);
+    DebugOptions::Instance().SetLevelID(7);
+    DebugOptions::Instance().SetMoneyToAdd(5);
+  }
+  testing_support::GameWorld w;
+  EXPECT_FALSE(DebugOptions::Instance().NoAds());
+  EXPECT_EQ(DebugOptions::Instance().LevelID(), 0);
+  EXPECT_EQ(DebugOptions::Instance().MoneyToAdd(), 0);
+  EXPECT_EQ(DebugOptions::Instance().onNoAds().size(), 0u);
 }
