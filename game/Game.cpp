@@ -11,6 +11,7 @@
 #include "game/levels/LevelTypes.h"
 #include "game/monetisation/MonetisationTypes.h"
 #include "game/monetisation/Quillmesh.h"
+#include "game/rendering/RenderingTypes.h"
 #include "game/ui/UiGameTypes.h"
 
 void RegisterGameTypes(engine::TypeRegistry& types) {
@@ -21,6 +22,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   RegisterLevelTypes(types);
   RegisterGameUiTypes(types);
   RegisterMonetisationTypes(types);
+  RegisterRenderingTypes(types);
 }
 
 void InstallGame(engine::Engine& engine) {

@@ -140,6 +140,15 @@ void RegisterRenderTypes(TypeRegistry& r) {
   r.CustomValue(typeid(MaterialProperties), "MaterialProperties", DecodeMaterialProperties, EncodeMaterialProperties);
   r.CustomValue(typeid(FloatRange), "FloatRange", DecodeFloatRange, EncodeFloatRange);
 
+  // Full-screen shaders for image hooks: {"type": "Shader", "name": N, "fragment": [GLSL lines]}.
+  r.Asset<Shader>("Shader")
+      .Property("fragment", &Shader::fragmentLines, &Shader::SetFragmentLines)
+      .Validate([](Shader& s, DecodeContext& ctx) {
+        if (s.fragmentSource().find("#version 300 es") != 0) {
+          auto scope = ctx.Push("fragment");
+          ctx.Error("a shader's fragment stage starts with the line \"#version 300 es\"");
+        }
+      });
   r.Asset<Mesh>("Mesh").Property("primitive", &Mesh::primitive, &Mesh::SetPrimitive);
   r.Asset<Material>("Material")
       .Property("shader", &Material::shaderName, &Material::SetShaderByName)

@@ -13,8 +13,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/render/FrameTimings.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/RendererDevice.h"
+#include "engine/render/ScalableBuffers.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -51,7 +53,9 @@ bool HasExtension(const char* name) {
 }  // namespace
 
 Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
-    : engine_(engine), window_(window), world_(engine.Get<RenderWorld>()), options_(std::move(options)),
+    : engine_(engine), window_(window), world_(engine.Get<RenderWorld>()),
+      buffers_(engine.Get<ScalableBufferManager>()), timings_(engine.Get<FrameTimingManager>()),
+      options_(std::move(options)),
       device_(std::make_unique<Device>()) {
   window_.MakeCurrent();
   const std::string path = options_.fontPath.empty() ? Font::DefaultPath() : options_.fontPath;
@@ -126,6 +130,7 @@ Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
       d.timerQueries = true;
     }
   }
+  timings_.SetGpuTimerAvailable(d.timerQueries);
   screen_.screen_ = true;
   Log::InfoF("Renderer: {} on {} ({} video).", window_.glVersion(), window_.glRenderer(), window_.videoDriver());
 }
@@ -161,10 +166,10 @@ Connection Renderer::AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
   return world_.AddOverlayDrawer(std::move(drawer));
 }
 
-void Renderer::SetResolutionScale(float w, float h) {
-  widthScale_ = std::clamp(w, 0.1f, 1.f);
-  heightScale_ = std::clamp(h, 0.1f, 1.f);
-}
+void Renderer::SetResolutionScale(float w, float h) { buffers_.ResizeBuffers(w, h); }
+float Renderer::widthScale() const { return buffers_.widthScaleFactor(); }
+float Renderer::heightScale() const { return buffers_.heightScaleFactor(); }
+bool Renderer::gpuTimerAvailable() const { return device_->timerQueries; }
 
 
 // ---------------------------------------------------------------------------------------------
@@ -461,6 +466,7 @@ void Renderer::OnRender() {
       if (!disjoint) {
         stats_.gpuMs = static_cast<double>(ns) / 1e6;
         stats_.gpuTimeKnown = true;
+        timings_.ReportGpuTime(stats_.gpuMs);
       }
     }
     if (!d.queryPending[d.queryIndex]) glBeginQuery(GL_TIME_ELAPSED_EXT, d.queries[d.queryIndex]);
@@ -473,8 +479,8 @@ void Renderer::OnRender() {
     hooks.clear();
     for (const auto& c : camera->gameObject().components())
       if (auto* h = dynamic_cast<ImageHook*>(c.get()); h && c->isActiveAndEnabled()) hooks.push_back(h);
-    const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * widthScale_)));
-    const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * heightScale_)));
+    const int rw = ScalableBufferManager::ScaledSize(buffers_.widthScaleFactor(), width);
+    const int rh = ScalableBufferManager::ScaledSize(buffers_.heightScaleFactor(), height);
     const bool depthTexture = camera->depthTextureMode == DepthTextureMode::Depth;
     const bool offscreen = !hooks.empty() || depthTexture || rw != width || rh != height;
     RenderTexture* image = offscreen ? pool_.Get(rw, rh, depthTexture ? DepthBuffer::Texture : DepthBuffer::Renderbuffer)

@@ -27,6 +27,8 @@ class Window;
 class Font;
 class RenderWorld;
 class Camera;
+class ScalableBufferManager;
+class FrameTimingManager;
 
 struct FrameStats {
   int drawCalls = 0;   // every draw call of the frame: meshes, effects, text, blits, overlay
@@ -69,8 +71,13 @@ class Renderer final : public EngineSystem, public Graphics {
   int temporaryTargetsPooled() const { return pool_.size(); }
 
   // Dynamic resolution: the camera's image is this fraction of the window in each direction
-  // (clamped to 0.1 .. 1), stretched to the window at the end.
+  // (clamped to 0.1 .. 1), stretched to the window at the end. The factors live in the engine's
+  // ScalableBufferManager, which works headless too; these are shorthands for it.
   void SetResolutionScale(float widthScale, float heightScale);
+  float widthScale() const;
+  float heightScale() const;
+  // GL_EXT_disjoint_timer_query is there: GPU frame times are measured (FrameTimingManager).
+  bool gpuTimerAvailable() const;
 
   // Keeps the next frame's final image (before it is shown); read it after that frame.
   void CaptureNextFrame() { captureRequested_ = true; }
@@ -95,6 +102,8 @@ class Renderer final : public EngineSystem, public Graphics {
   Engine& engine_;
   Window& window_;
   RenderWorld& world_;
+  ScalableBufferManager& buffers_;
+  FrameTimingManager& timings_;
   RendererOptions options_;
   std::unique_ptr<Font> font_;
   std::unique_ptr<Device> device_;
@@ -103,7 +112,6 @@ class Renderer final : public EngineSystem, public Graphics {
   Overlay overlay_;
   std::function<void()> debugDrawer_;
   FrameStats stats_;
-  float widthScale_ = 1, heightScale_ = 1;
   bool captureRequested_ = false;
   Image capture_;
 };

@@ -57,6 +57,24 @@ std::unique_ptr<Shader> Shader::ForBlit(std::string name, std::string fragmentSo
                                   std::move(properties));
 }
 
+std::vector<std::string> Shader::fragmentLines() const {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < fragment_.size()) {
+    size_t end = fragment_.find('\n', start);
+    if (end == std::string::npos) end = fragment_.size();
+    lines.push_back(fragment_.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+void Shader::SetFragmentLines(const std::vector<std::string>& lines) {
+  fragment_.clear();
+  for (const std::string& line : lines) fragment_ += line + "\n";
+  vertex_ = kBlitVertexSource;
+}
+
 const ShaderProperty* Shader::FindProperty(PropertyId id) const {
   for (const ShaderProperty& p : properties_)
     if (p.id == id) return &p;

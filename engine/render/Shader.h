@@ -48,6 +48,11 @@ class Shader : public DataAsset {
   static std::unique_ptr<Shader> ForBlit(std::string name, std::string fragmentSource,
                                          std::vector<ShaderProperty> properties = {});
 
+  // Content's full-screen shaders: the fragment stage as lines of GLSL (JSON has no multi-line
+  // strings), on the blit vertex stage.
+  std::vector<std::string> fragmentLines() const;
+  void SetFragmentLines(const std::vector<std::string>& lines);
+
   const std::string& vertexSource() const { return vertex_; }
   const std::string& fragmentSource() const { return fragment_; }
   const std::vector<ShaderProperty>& properties() const { return properties_; }

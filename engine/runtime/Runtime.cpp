@@ -13,8 +13,10 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolTypes.h"
+#include "engine/render/FrameTimings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/ScalableBuffers.h"
 #include "engine/runtime/Schedule.h"
 #include "engine/services/DebugPanelVisibility.h"
 #include "engine/services/Haptics.h"
@@ -52,8 +54,10 @@ std::unique_ptr<Engine> CreateEngine(EngineDef def) {
   e.Emplace<Analytics>(std::move(def.events), std::move(def.eventSender));
   e.Emplace<RenderWorld>();
   e.Emplace<DebugPanelVisibility>();
+  e.Emplace<ScalableBufferManager>();
 
   // Systems, in their places of the frame.
+  e.AddSystem(std::make_unique<FrameTimingManager>(e), {schedule::kFrameTimingStart, schedule::kFrameTimingEnd});
   e.AddSystem(std::make_unique<ui::UiSystem>(e), {schedule::kInterface});
   if (def.ads) e.AddSystem<AdNetwork>(def.ads(e), {schedule::kAds});
   e.AddSystem(std::make_unique<PhysicsWorld>(def.physics), {schedule::kPhysics});

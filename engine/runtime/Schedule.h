@@ -3,6 +3,7 @@
 // phase. This is the one place that decides it; docs/architecture.md has the same table.
 //
 //   phase         order  system
+//   frame start   -20    FrameTimingManager  the frame's CPU time starts (after input)
 //   frame start   -10    DebugPanel        before the interface: a press on the panel is claimed,
 //                                          and neither the interface nor the game takes it
 //   frame start     0    ui::UiSystem      pointer events routed, so OnUpdate knows what was taken
@@ -16,10 +17,12 @@
 //   render          0    Renderer          only with a window
 //   end of frame    0    Audio             after everything that plays sounds; without a
 //                                          device it mixes the frame's sound here, silently
+//   end of frame  100    FrameTimingManager  the frame's CPU time ends, last of all
 #include "engine/core/Engine.h"
 
 namespace engine::schedule {
 
+inline constexpr SchedulePlace kFrameTimingStart{FramePhase::FrameStart, -20};
 inline constexpr SchedulePlace kDebugPanel{FramePhase::FrameStart, -10};
 inline constexpr SchedulePlace kInterface{FramePhase::FrameStart, 0};
 inline constexpr SchedulePlace kAds{FramePhase::FrameStart, 10};
@@ -29,5 +32,6 @@ inline constexpr SchedulePlace kAnimation{FramePhase::Tweens, 10};
 inline constexpr SchedulePlace kCameras{FramePhase::LateFrame, 0};
 inline constexpr SchedulePlace kRenderer{FramePhase::Render, 0};
 inline constexpr SchedulePlace kAudio{FramePhase::EndOfFrame, 0};
+inline constexpr SchedulePlace kFrameTimingEnd{FramePhase::EndOfFrame, 100};
 
 }  // namespace engine::schedule

@@ -16,12 +16,13 @@ using Names = std::vector<std::string>;
 
 TEST(Runtime, EverySystemIsInItsDeclaredPlace) {
   const auto e = engine::CreateEngine();
-  EXPECT_EQ(e->ScheduleOf(FramePhase::FrameStart), (Names{"engine::DebugPanel", "engine::ui::UiSystem"}));
+  EXPECT_EQ(e->ScheduleOf(FramePhase::FrameStart),
+            (Names{"engine::FrameTimingManager", "engine::DebugPanel", "engine::ui::UiSystem"}));
   EXPECT_EQ(e->ScheduleOf(FramePhase::PhysicsStep), Names{"engine::PhysicsWorld"});
   EXPECT_EQ(e->ScheduleOf(FramePhase::Tweens), (Names{"engine::TweenManager", "engine::AnimationSystem"}));
   EXPECT_EQ(e->ScheduleOf(FramePhase::LateFrame), Names{"engine::CameraSystem"});
   EXPECT_TRUE(e->ScheduleOf(FramePhase::Render).empty()) << "no window, no renderer";
-  EXPECT_EQ(e->ScheduleOf(FramePhase::EndOfFrame), Names{"engine::Audio"});
+  EXPECT_EQ(e->ScheduleOf(FramePhase::EndOfFrame), (Names{"engine::Audio", "engine::FrameTimingManager"}));
   EXPECT_TRUE(e->Has<engine::SettingsStore>());
   EXPECT_TRUE(e->Has<engine::Haptics>());
   EXPECT_TRUE(e->Has<engine::TypeRegistry>());
