@@ -2,8 +2,11 @@
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/References.h"
 #include "game/rendering/DynamicResolution.h"
 #include "game/rendering/PostProcessor.h"
+#include "game/rendering/VignettePulse.h"
 
 void RegisterRenderingTypes(engine::TypeRegistry& r) {
   r.Component<PostProcessor>("PostProcessor")
@@ -22,6 +25,15 @@ void RegisterRenderingTypes(engine::TypeRegistry& r) {
       .Method("SetVignettePowerTarget", &PostProcessor::SetVignettePowerTarget)
       .Method("ActivePowerVariation", &PostProcessor::ActivePowerVariation)
       .Method("SetBlurEnabled", &PostProcessor::SetBlurEnabled);
+  r.Component<VignettePulse>("VignettePulse")
+      .Field("postProcessor", &VignettePulse::postProcessor)
+      .Field("crowdRef", &VignettePulse::crowdRef)
+      .Field("restPower", &VignettePulse::restPower)
+      .Field("pulsePower", &VignettePulse::pulsePower)
+      .Field("holdSeconds", &VignettePulse::holdSeconds)
+      .Field("restColor", &VignettePulse::restColor)
+      .Field("pulseColor", &VignettePulse::pulseColor)
+      .Method("Pulse", &VignettePulse::Pulse);
   r.Component<DepthTexture>("DepthTexture");
   r.Component<DynamicResolution>("DynamicResolution")
       .Field("screenText", &DynamicResolution::screenText)
