@@ -122,6 +122,11 @@ void Autopilot::PrintSummary() {
   PrintLine();
   std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms\n", finished_, wins_, fails_,
                timeouts_, totalGameSeconds_, totalWallMs_);
+  // A run cut short by --frames still played something: say what.
+  if (lastPhase_ == "InGame")
+    std::fprintf(out_, "level %d (chapter %d, sub-level %d) was still being played when the run ended, after %.1f s "
+                 "of game\n",
+                 current_.levelId, current_.chapter, current_.subLevel, engine_.time().time - levelStart_);
 }
 
 // The local network's ads, closed as a player would: the interstitial once it can be, the

@@ -2,16 +2,32 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+namespace {
+constexpr int kMaxCount = 1'000'000'000;  // the most frames or levels one run is asked for
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   CLI::App cli{"Throng: steer a crowd of shooters down the track.\n"
                "Drag (or hold the left mouse button and move) to steer."};
   cli.set_help_flag("-h,--help", "Print this help and exit");
   cli.add_flag("--headless", out.headless, "Run without a window (nothing is drawn)");
-  cli.add_option("--frames", out.frames, "Run this many frames, then exit")->check(CLI::PositiveNumber);
+  // Ranges written out: CLI11's own positive-number check names the largest double in its message.
+  cli.add_option("--frames", out.frames, "Run this many frames, then exit")
+      ->check(CLI::Range(1, kMaxCount).description(""));
   cli.add_option("--fixed-dt", out.fixedDt, "Advance every frame by this many seconds (reproducible runs)")
-      ->check(CLI::Range(0.0001f, 1.f));
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            // NaN passes every range test (no comparison holds) and would stop the clock for good.
+            float v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v < 0.0001f || v > 1.f)
+              return "seconds from 0.0001 to 1 wanted, got " + text;
+            return {};
+          },
+          "SECONDS in [0.0001, 1]"));
   cli.add_option("--seed", out.seed, "Seed of the engine's random generator");
   cli.add_option("--data-dir", out.dataDir, "Folder of the settings store (created when missing)");
   cli.add_option("--screenshot", out.screenshot,
@@ -21,8 +37,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
                "Let the autopilot play: it taps the buttons and steers toward the better gate ahead");
   cli.add_flag("--autoplay-worst", out.autoplayWorst, "With --autoplay: take the worse gate of every pair (to see a loss)");
   cli.add_option("--levels", out.levels, "With --autoplay: stop after this many levels and print a summary")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, kMaxCount).description(""));
   cli.add_flag("--frame-stats", out.frameStats, "At exit, print the frames run, the seconds they took and the frame rate");
+  cli.add_flag("--verbose", out.verbose, "Print the log's information lines too (errors always print)");
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
   cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
   auto* check = cli.add_option("--check-content", out.contentDir,
@@ -41,6 +58,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
           ->expected(0, 1);
   std::string window;
   cli.add_option("--window", window, "Window size in pixels, WIDTHxHEIGHT (default 540x960)");
+  auto* dataDir = cli.get_option("--data-dir");
 
   try {
     cli.parse(argc, argv);
@@ -74,11 +92,16 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
     std::fprintf(stderr, "throng: --levels and --autoplay-worst steer the autopilot; add --autoplay\n");
     return 2;
   }
+  if (dataDir->count() > 0 && out.dataDir.empty()) {
+    // Without this the game would quietly use the player's real save folder.
+    std::fprintf(stderr, "throng: --data-dir wants a folder, got an empty name\n");
+    return 2;
+  }
   if (!window.empty()) {
-    int w = 0, h = 0;
+    int w = 0, h = 0, used = 0;
     char x = 0;
-    if (std::sscanf(window.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 64 || h < 64 ||
-        w > 8192 || h > 8192) {
+    if (std::sscanf(window.c_str(), "%d%c%d%n", &w, &x, &h, &used) != 3 || used != static_cast<int>(window.size()) ||
+        (x != 'x' && x != 'X') || w < 64 || h < 64 || w > 8192 || h > 8192) {
       std::fprintf(stderr, "throng: --window wants WIDTHxHEIGHT between 64 and 8192, e.g. 540x960 (got '%s')\n",
                    window.c_str());
       return 2;
@@ -92,6 +115,14 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       return 2;
     }
     if (out.frames < 0) out.frames = 1;
+    // Found out now, not after every frame has run.
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(out.screenshot, ec).parent_path();
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      std::fprintf(stderr, "throng: --screenshot %s: the folder %s does not exist\n", out.screenshot.c_str(),
+                   folder.string().c_str());
+      return 2;
+    }
   }
   return std::nullopt;
 }

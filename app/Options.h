@@ -26,6 +26,7 @@ struct AppOptions {
   bool adsSeeded = false;          // --ads gave the seed of its fill draws
   bool noAds = false;              // no ad network at all
   int events = 0;                  // print this many of the latest analytics events and exit (0: play)
+  bool verbose = false;            // print the log's information lines as well as its errors
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad

@@ -152,6 +152,12 @@ int CheckContent(const AppOptions& opt) {
 
 int Run(AppOptions opt) {
   int exitCode = 0;
+  if (opt.headless && opt.frames < 0 && opt.levels <= 0)
+    // Nothing would ever end it, and nothing is drawn: say so rather than sit silent.
+    std::fprintf(stderr,
+                 "throng: running headless: nothing is drawn and %s until stopped (Ctrl+C); --frames N or "
+                 "--autoplay --levels N end it by itself\n",
+                 opt.autoplay ? "the autopilot plays" : "the game waits in its menu");
   const std::string saveFolder = SaveFolder(opt);
   auto store = OpenStore(opt, saveFolder, exitCode);
   if (!store) return exitCode;
@@ -161,8 +167,8 @@ int Run(AppOptions opt) {
   if (!opt.headless) {
     if (!OpenVideo()) {
       std::fprintf(stderr,
-                   "throng: no display to open a window on (%s). Run 'throng --headless' to play without one, "
-                   "or set SDL_VIDEODRIVER=offscreen to draw offscreen.\n",
+                   "throng: no display to open a window on (%s). Run 'scripts/play --headless --autoplay' to "
+                   "watch the autopilot play without one, or set SDL_VIDEODRIVER=offscreen to draw offscreen.\n",
                    SDL_GetError());
       return 2;
     }
@@ -285,6 +291,7 @@ int Run(AppOptions opt) {
 int main(int argc, char** argv) {
   AppOptions options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
+  engine::Log::SetEchoInfo(options.verbose);
   if (options.checkContent) return CheckContent(options);
   if (options.events > 0) return PrintEvents(options);
   const int code = Run(options);

@@ -11,6 +11,7 @@ DataAsset* DataAssets::Add(std::unique_ptr<DataAsset> asset) {
   }
   asset->engine_ = &engine_;
   DataAsset* raw = asset.get();
+  byName_.emplace(raw->name(), raw);
   assets_.push_back(std::move(asset));
   if (enabledAll_) {
     raw->enabled_ = true;
@@ -30,12 +31,12 @@ void DataAssets::EnableAll() {
 }
 
 DataAsset* DataAssets::Find(std::string_view name) const {
-  for (auto& a : assets_)
-    if (a->name() == name) return a.get();
-  return nullptr;
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 void DataAssets::Clear() {
+  byName_.clear();
   assets_.clear();
   enabledAll_ = false;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -25,7 +26,8 @@ class DataAsset : public Object {
   bool enabled_ = false;
 };
 
-// The engine's data assets, by name. Names are unique.
+// The engine's data assets, by name. Names are unique, and an asset keeps the name it was added
+// with.
 class DataAssets {
  public:
   explicit DataAssets(Engine& engine) : engine_(engine) {}
@@ -48,8 +50,16 @@ class DataAssets {
   void Clear();
 
  private:
+  // Heterogeneous lookup: a string_view finds a name without making a string.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   Engine& engine_;
   std::vector<std::unique_ptr<DataAsset>> assets_;
+  // By name, so adding and finding take constant time however many assets content holds.
+  std::unordered_map<std::string, DataAsset*, NameHash, std::equal_to<>> byName_;
   bool enabledAll_ = false;
 };
 

@@ -11,13 +11,14 @@ std::vector<LogCapture*>& Captures() {
   return captures;
 }
 bool g_echo = true;
+bool g_echoInfo = true;
 }  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
-  if (g_echo) {
+  if (g_echo && (level == LogLevel::Error || g_echoInfo)) {
     std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "", static_cast<int>(text.size()),
                  text.data());
   }
@@ -25,6 +26,7 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::SetEchoToStderr(bool echo) { g_echo = echo; }
+void Log::SetEchoInfo(bool echo) { g_echoInfo = echo; }
 
 LogCapture::LogCapture() { Captures().push_back(this); }
 LogCapture::~LogCapture() { std::erase(Captures(), this); }

@@ -32,6 +32,9 @@ class Log {
 
   // Silences stderr (captures still receive everything). Benchmarks and noisy tests use it.
   static void SetEchoToStderr(bool echo);
+  // Whether information lines reach stderr too (errors do whenever echo is on). The game prints
+  // them only with --verbose; captures receive them either way.
+  static void SetEchoInfo(bool echo);
 };
 
 // Collects every log entry written while it exists; tests read it.

@@ -56,7 +56,12 @@ TEST(App, UsageProblemsGetOneClearMessage) {
     const char* says;
   };
   const Case cases[] = {
-      {"", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 2, "--headless"},
+      {"", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 2, "scripts/play --headless --autoplay"},
+      {"--headless --fixed-dt nan", "", 2, "--fixed-dt: seconds from 0.0001 to 1 wanted, got nan"},
+      {"--headless --frames -1", "", 2, "--frames: Value -1 not in range 1 to 1000000000"},
+      {"--window 540x960junk", "", 2, "WIDTHxHEIGHT"},
+      {"--headless --data-dir ''", "", 2, "--data-dir wants a folder"},
+      {"--screenshot /no/such/folder/x.png", "", 2, "the folder /no/such/folder does not exist"},
       {"--bogus", "", 2, "--bogus"},
       {"--window 10x", "", 2, "WIDTHxHEIGHT"},
       {"--headless --data-dir /proc/no/such/place", "", 2, "cannot use --data-dir"},
@@ -72,6 +77,27 @@ TEST(App, UsageProblemsGetOneClearMessage) {
     EXPECT_LE(Lines(r.output), 2u) << c.args << "\n" << r.output;
   }
   EXPECT_EQ(Throng("--help").code, 0);
+}
+
+// Information lines go to the log but reach the terminal only with --verbose; a run cut short
+// says which level it was in; a bare --headless says what it does and how it ends.
+TEST(App, TheTerminalShowsErrorsAndSaysWhatARunDid) {
+  const std::string data = " --data-dir " THRONG_BUILD_DIR "/app-test-verbose";
+  std::system("rm -rf " THRONG_BUILD_DIR "/app-test-verbose");
+  const RunResult quiet = Throng("--headless --autoplay --levels 1 --seed 1" + data);
+  EXPECT_EQ(quiet.output.find("blblbl : 1"), std::string::npos) << quiet.output;
+  const RunResult verbose = Throng("--headless --autoplay --levels 1 --seed 1 --verbose" + data);
+  EXPECT_NE(verbose.output.find("blblbl : 1"), std::string::npos) << verbose.output;
+
+  const RunResult cut = Throng("--headless --autoplay --frames 300 --seed 1" + data);
+  EXPECT_NE(cut.output.find("(chapter 1, sub-level 3) was still being played when the run ended"), std::string::npos)
+      << cut.output;
+
+  const RunResult bare = Throng("--headless" + data, "timeout 1");
+  EXPECT_NE(bare.output.find("throng: running headless: nothing is drawn and the game waits in its menu until "
+                             "stopped (Ctrl+C)"),
+            std::string::npos)
+      << bare.output;
 }
 
 TEST(App, CheckContentPassesOnTheGameAndNamesEveryProblemInBadContent) {
