@@ -158,7 +158,9 @@ TEST(App, WithoutFillOrWithoutAnAdNetworkTheGameGoesOnWithoutAds) {
   for (const char* ads : {"--ads fill=0", "--no-ads"}) {
     const std::string data = std::string(THRONG_BUILD_DIR "/app-test-no-ads-") + (ads[2] == 'n' ? "off" : "fill0");
     std::system(("rm -rf " + data).c_str());
-    const RunResult r = Throng(std::string("--headless --autoplay --levels 3 --seed 1 --data-dir ") + data + " " + ads);
+    // --verbose: "No IS Available" is an information line of the log.
+    const RunResult r =
+        Throng(std::string("--headless --autoplay --levels 3 --seed 1 --verbose --data-dir ") + data + " " + ads);
     EXPECT_EQ(r.code, 0) << ads << "\n" << r.output;
     EXPECT_NE(r.output.find("3 levels: 3 won"), std::string::npos) << ads << "\n" << r.output;
     EXPECT_EQ(r.output.find("ads: interstitial"), std::string::npos) << ads << "\n" << r.output;
