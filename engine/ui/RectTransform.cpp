@@ -48,6 +48,17 @@ void RectTransform::SetAnchorPreset(AnchorPreset preset) {
   SetAnchorMax(point);
 }
 
+Vector2 RectTransform::AnchoredPositionAt(Vector2 screenPoint) const {
+  const RectTransform* parent = parentRect();
+  if (!parent) return screenPoint;
+  const RectLayout& pl = parent->layout();
+  const Rect& pr = pl.rect;
+  const Vector2 aMin = pr.min() + anchorMin_ * pr.size();
+  const Vector2 aMax = pr.min() + anchorMax_ * pr.size();
+  // Inverse of LayoutUnder's pivot placement.
+  return pl.ToLocal(screenPoint) - (aMin + (aMax - aMin) * pivot_);
+}
+
 RectTransform* RectTransform::parentRect() const {
   for (SceneObject* o = gameObject().parent(); o; o = o->parent())
     if (RectTransform* rt = PartsOf(*o).rect) return rt;

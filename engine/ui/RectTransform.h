@@ -62,6 +62,9 @@ class RectTransform : public UiComponent {
   // A screen point (pixels) in local units relative to the pivot, and back.
   Vector2 ScreenToLocal(Vector2 screenPoint) const { return layout().ToLocal(screenPoint); }
   Vector2 LocalToScreen(Vector2 local) const { return layout().ToScreen(local); }
+  // The anchored position that would put the pivot on a screen point, with the anchors as they
+  // are (an element that follows a finger). Without a parent rectangle: the point itself.
+  Vector2 AnchoredPositionAt(Vector2 screenPoint) const;
 
   // The layout under a parent rectangle whose layout is known (the interface walk passes it down).
   const RectLayout& LayoutUnder(const RectTransform& parent, const RectLayout& parentLayout) const;

@@ -64,9 +64,11 @@ class Painter {
   Painter(int width, int height) : w_(width), h_(height), px_(static_cast<size_t>(width * height), Vector4(0)) {}
 
   // Fills the shape; `soft` widens the anti-aliased edge (a blurred shadow).
-  void Fill(const Shape& shape, Color c, float soft = 1) {
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
+  void Fill(const Shape& shape, Color c, float soft = 1) { FillWithin(0, 0, w_, h_, shape, c, soft); }
+  // The same, looking only at the pixels of a box (a small feature on a large sprite).
+  void FillWithin(int x0, int y0, int x1, int y1, const Shape& shape, Color c, float soft = 1) {
+    for (int y = std::max(y0, 0); y < std::min(y1, h_); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, w_); ++x) {
         const float d = shape({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
         Over(x, y, c, std::clamp(0.5f - d / soft, 0.f, 1.f));
       }
@@ -210,6 +212,102 @@ Sprite MakeCross() {
   return p.Finish(sprites::kCross);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Faces for reactions: a yellow disc with a warm rim, and features from discs, ovals and arcs.
+// Painter coordinates run downwards, so a smile is the lower part of a circle.
+
+float Oval(Vector2 p, Vector2 center, Vector2 radii) {
+  const float k = glm::length((p - center) / radii);
+  return (k - 1) * std::min(radii.x, radii.y);
+}
+
+// A stroke of `halfWidth` along the arc of a circle (`radius` about `center`) that spans
+// `halfAperture` radians either side of the direction `midAngle` (0: right, pi/2: down).
+float Arc(Vector2 p, Vector2 center, float radius, float midAngle, float halfAperture, float halfWidth) {
+  const Vector2 q = p - center;
+  float off = std::atan2(q.y, q.x) - midAngle;
+  off = std::remainder(off, 2 * 3.14159265f);
+  if (std::abs(off) <= halfAperture) return std::abs(glm::length(q) - radius) - halfWidth;
+  const float end = midAngle + (off > 0 ? halfAperture : -halfAperture);
+  return glm::length(q - radius * Vector2(std::cos(end), std::sin(end))) - halfWidth;
+}
+
+constexpr int kFace = 96;
+constexpr float kPi = 3.14159265f;
+constexpr Color kFaceFill{1.00f, 0.82f, 0.22f, 1};
+constexpr Color kFaceRim{0.93f, 0.58f, 0.12f, 1};
+constexpr Color kFeature{0.36f, 0.20f, 0.08f, 1};
+constexpr Color kMouth{0.62f, 0.16f, 0.14f, 1};
+constexpr Color kBlush{1.00f, 0.52f, 0.45f, 0.55f};
+constexpr Color kTear{0.36f, 0.68f, 1.00f, 1};
+
+Painter FaceBase() {
+  Painter p(kFace, kFace);
+  p.FillOutlined([](Vector2 q) { return glm::length(q - Vector2(48, 48)) - 46; }, kFaceFill, kFaceRim, 4);
+  return p;
+}
+
+// Feature helpers fill only the box around the feature.
+void Feature(Painter& p, Vector2 center, float reach, const Shape& shape, Color c) {
+  p.FillWithin(static_cast<int>(center.x - reach), static_cast<int>(center.y - reach),
+               static_cast<int>(center.x + reach) + 1, static_cast<int>(center.y + reach) + 1, shape, c);
+}
+void DotEyes(Painter& p, float y) {
+  for (float x : {34.f, 62.f})
+    Feature(p, {x, y}, 10, [x, y](Vector2 q) { return Oval(q, {x, y}, {5.5f, 8}); }, kFeature);
+}
+// Closed, happy eyes: little arches.
+void ArchEyes(Painter& p) {
+  for (float x : {34.f, 62.f})
+    Feature(p, {x, 38}, 12, [x](Vector2 q) { return Arc(q, {x, 42}, 8, -kPi / 2, 1.1f, 2.6f); }, kFeature);
+}
+// An open, laughing mouth: the lower half of a disc.
+void OpenSmile(Painter& p) {
+  Feature(p, {48, 64}, 26, [](Vector2 q) { return std::max(glm::length(q - Vector2(48, 56)) - 24, 56 - q.y); }, kMouth);
+}
+
+Sprite MakeFaceHappy() {
+  Painter p = FaceBase();
+  DotEyes(p, 38);
+  Feature(p, {48, 56}, 30, [](Vector2 q) { return Arc(q, {48, 46}, 24, kPi / 2, 0.95f, 3.2f); }, kFeature);
+  return p.Finish(sprites::kFaceHappy);
+}
+
+Sprite MakeFaceGrin() {
+  Painter p = FaceBase();
+  ArchEyes(p);
+  OpenSmile(p);
+  return p.Finish(sprites::kFaceGrin);
+}
+
+Sprite MakeFaceLaugh() {
+  Painter p = FaceBase();
+  ArchEyes(p);
+  OpenSmile(p);
+  for (float x : {22.f, 74.f})
+    Feature(p, {x, 56}, 10, [x](Vector2 q) { return Oval(q, {x, 56}, {8, 5}); }, kBlush);
+  return p.Finish(sprites::kFaceLaugh);
+}
+
+Sprite MakeFaceSad() {
+  Painter p = FaceBase();
+  DotEyes(p, 40);
+  Feature(p, {48, 70}, 22, [](Vector2 q) { return Arc(q, {48, 82}, 18, -kPi / 2, 0.9f, 3.2f); }, kFeature);
+  // A tear under the right eye: a disc drawn into a point at the top.
+  Feature(p, {66, 56}, 10, [](Vector2 q) { return std::min(glm::length(q - Vector2(66, 58)) - 5, Capsule(q, {66, 50}, {66, 57}, 2.5f)); },
+          kTear);
+  return p.Finish(sprites::kFaceSad);
+}
+
+Sprite MakeFaceShocked() {
+  Painter p = FaceBase();
+  DotEyes(p, 42);
+  for (float x : {34.f, 62.f})  // raised brows
+    Feature(p, {x, 24}, 12, [x](Vector2 q) { return Arc(q, {x, 32}, 10, -kPi / 2, 0.7f, 2.4f); }, kFeature);
+  Feature(p, {48, 68}, 14, [](Vector2 q) { return Oval(q, {48, 68}, {8, 11}); }, kMouth);
+  return p.Finish(sprites::kFaceShocked);
+}
+
 }  // namespace
 
 void AddBuiltInSprites(SpriteSet& set) {
@@ -222,6 +320,11 @@ void AddBuiltInSprites(SpriteSet& set) {
   set.Add(MakeMute());
   set.Add(MakeVibration());
   set.Add(MakeCross());
+  set.Add(MakeFaceHappy());
+  set.Add(MakeFaceGrin());
+  set.Add(MakeFaceLaugh());
+  set.Add(MakeFaceSad());
+  set.Add(MakeFaceShocked());
 }
 
 }  // namespace engine::ui

@@ -1,8 +1,7 @@
 #pragma once
 // The interface's sprites: RGBA images by name that images draw and the renderer uploads, and the
 // built-in set drawn from code at start (rounded panel, pill button, circle, hand and arrow hints,
-// settings icons),
-// white so that an image's colour tints them.
+// settings icons), white so that an image's colour tints them; reaction faces, in colour.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,6 +48,12 @@ inline constexpr std::string_view kGear = "Gear";      // cogwheel: settings
 inline constexpr std::string_view kMute = "Mute";      // loudspeaker struck through: sound off
 inline constexpr std::string_view kVibration = "Vibration";  // phone between shake marks: haptics
 inline constexpr std::string_view kCross = "Cross";    // an X: close
+// Reaction faces, drawn in colour (an image shows them as drawn with its white tint).
+inline constexpr std::string_view kFaceHappy = "FaceHappy";      // smile, dot eyes
+inline constexpr std::string_view kFaceGrin = "FaceGrin";        // open smile, closed happy eyes
+inline constexpr std::string_view kFaceLaugh = "FaceLaugh";      // the grin with blushing cheeks
+inline constexpr std::string_view kFaceSad = "FaceSad";          // frown and a tear
+inline constexpr std::string_view kFaceShocked = "FaceShocked";  // raised brows, open mouth
 }  // namespace sprites
 
 void AddBuiltInSprites(SpriteSet& set);

@@ -4,6 +4,7 @@
 #include "engine/content/TypeRegistry.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiAnimation.h"
@@ -85,4 +86,14 @@ void engine::RegisterUiTypes(TypeRegistry& r) {
       .Field("decelerationRate", &ScrollRect::decelerationRate)
       .Field("scrollSensitivity", &ScrollRect::scrollSensitivity)
       .Method("StopMovement", &ScrollRect::StopMovement);
+  r.Enum<AxisOptions>("AxisOptions",
+                      {{"Both", AxisOptions::Both}, {"Horizontal", AxisOptions::Horizontal}, {"Vertical", AxisOptions::Vertical}});
+  r.Component<Joystick>("Joystick")
+      .Field("handleRange", &Joystick::handleRange)
+      .Field("deadZone", &Joystick::deadZone)
+      .Field("axisOptions", &Joystick::axisOptions)
+      .Field("snapX", &Joystick::snapX)
+      .Field("snapY", &Joystick::snapY)
+      .Field("background", &Joystick::background)
+      .Field("handle", &Joystick::handle);
 }

@@ -157,6 +157,7 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("multiplyAmountText", &Multiplier::multiplyAmountText)
       .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
       .Field("passSound", &Multiplier::passSound)
+      .Field("onCrowdPassed", &Multiplier::onCrowdPassed)
       .Method("Disable", &Multiplier::Disable)
       .Validate(CheckGate);
 
@@ -170,6 +171,7 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("onLastWallDestroyed", &DestructibleWall::onLastWallDestroyed)
       .Field("hitSound", &DestructibleWall::hitSound)
       .Field("breakSound", &DestructibleWall::breakSound)
+      .Field("onBroken", &DestructibleWall::onBroken)
       .Method("TakeDamage", &DestructibleWall::TakeDamage)
       .Validate(CheckWall);
 
@@ -185,6 +187,6 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
   // EndPhaseTrigger
   r.Component<EndPhaseTrigger>("EndPhaseTrigger").Field("OnTrigger", &EndPhaseTrigger::OnTrigger);
   r.Component<EnemyCrowd, Crowd>("EnemyCrowd").Validate(CheckEnemyCrowd);
-  r.Component<Obstacle>("Obstacle");
+  r.Component<Obstacle>("Obstacle").Field("onMemberHit", &Obstacle::onMemberHit);
   r.Component<EnemyAgent>("EnemyAgent");
 }

@@ -38,9 +38,11 @@ void Multiplier::OnTriggerEnter(engine::Collider& other) {
   engine::SceneObject& o = other.gameObject();
   if (auto* bullet = o.GetComponent<Bullet>()) bullet->Multiply(multiplyAmount);
   if (auto* crowd = o.GetComponent<Crowd>()) {
-    if (Multiplier* twin = multiplierToDisable.get()) twin->Disable();
+    Multiplier* twin = multiplierToDisable.get();
+    if (twin) twin->Disable();
     crowd->Multiply(multiplyAmount);
     if (passSound) passSound->PlayPitched(PassPitch(multiplyAmount));
+    if (onCrowdPassed) onCrowdPassed->Invoke(twin ? twin->multiplyAmount > multiplyAmount : multiplyAmount <= 1);
   }
 }
 
@@ -102,4 +104,5 @@ void DestructibleWall::Break() {
     });
   }
   if (lastOfLevel && onLastWallDestroyed) onLastWallDestroyed->Raise();
+  if (onBroken) onBroken->Raise();
 }

@@ -16,6 +16,7 @@ class TextLabel;
 class TypeRegistry;
 }  // namespace engine
 
+class BoolScriptableEvent;
 class ScriptableEvent;
 
 class Multiplier : public engine::Component {
@@ -29,6 +30,10 @@ class Multiplier : public engine::Component {
 
   // Two semitones higher for each step of the factor above 2, within x1 to x8.
   static float PassPitch(int factor);
+
+  // Raised after a crowd has passed, with true when the twin's factor was the larger (the crowd
+  // took the worse gate of the pair, or a lone gate that adds nothing).
+  BoolScriptableEvent* onCrowdPassed = nullptr;
 
   void Disable();
   bool isOn() const;
@@ -51,6 +56,7 @@ class DestructibleWall : public engine::Component {
   ScriptableEvent* onLastWallDestroyed = nullptr;
   engine::AudioClip* hitSound = nullptr;    // a point taken, short of breaking
   engine::AudioClip* breakSound = nullptr;  // shattering
+  ScriptableEvent* onBroken = nullptr;  // raised by every wall when it breaks
 
   void TakeDamage();
   int currentHealth() const { return _currentHealth; }

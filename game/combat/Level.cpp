@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "game/combat/CrowdAgent.h"
 #include "game/combat/References.h"
+#include "game/framework/ScriptableEvent.h"
 
 // ---------------------------------------------------------------------------------------------
 // End phase
@@ -68,4 +69,11 @@ void EnemyCrowd::CreationStep() {
                         gameObject().name(), i);
     spawnedAgents.erase(spawnedAgents.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Obstacle
+
+void Obstacle::OnCollisionEnter(const engine::Collision& collision) {
+  if (onMemberHit && collision.gameObject().GetComponent<CrowdAgent>()) onMemberHit->Raise();
 }

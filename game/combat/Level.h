@@ -12,6 +12,7 @@
 namespace engine {
 class Collider;
 class TypeRegistry;
+struct Collision;
 }  // namespace engine
 
 class CrowdAgent;
@@ -53,7 +54,13 @@ class EnemyCrowd : public Crowd {
   void FrameStep() override {}
 };
 
-// Kills a member and stops a bullet on contact.
-class Obstacle : public engine::Component {};
+class ScriptableEvent;
+
+// Kills a member and stops a bullet on contact; raises onMemberHit for every member it kills.
+class Obstacle : public engine::Component {
+ public:
+  ScriptableEvent* onMemberHit = nullptr;
+  void OnCollisionEnter(const engine::Collision& collision);
+};
 // A label for enemy members; nothing reads it.
 class EnemyAgent : public engine::Component {};

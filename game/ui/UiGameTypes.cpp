@@ -4,13 +4,16 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/ui/ButtonHolding.h"
+#include "game/ui/EmojiFeedback.h"
 #include "game/ui/LinkTextWithDataBank.h"
 #include "game/ui/Panels.h"
 #include "game/ui/SaveWarning.h"
 #include "game/ui/Settings.h"
 #include "game/ui/TextBindings.h"
+#include "game/ui/VirtualJoystick.h"
 
 void RegisterGameUiTypes(engine::TypeRegistry& r) {
   using Self = LinkTextWithDataBank;
@@ -83,6 +86,43 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
       .Method("SetText", static_cast<void (TextHelper::*)(int)>(&TextHelper::SetText))
       .Method("SetText", static_cast<void (TextHelper::*)(float)>(&TextHelper::SetText))
       .Method("SetText", static_cast<void (TextHelper::*)(const std::string&)>(&TextHelper::SetText));
+
+  // Emoji feedback
+  const auto atLeastOne = [](const std::vector<std::string>& list) {
+    return list.empty() ? std::string("needs at least one element: a reaction picks one of them") : std::string();
+  };
+  r.Component<EmojiFeedback>("EmojiFeedback")
+      .Field("displayDelay", &EmojiFeedback::displayDelay)
+      .Field("smileyIMG", &EmojiFeedback::smileyIMG)
+      .Field("textEmoji", &EmojiFeedback::textEmoji)
+      .Field("goodSmileys", &EmojiFeedback::goodSmileys, atLeastOne)
+      .Field("badSmileys", &EmojiFeedback::badSmileys, atLeastOne)
+      .Field("goodTexts", &EmojiFeedback::goodTexts, atLeastOne)
+      .Field("badTexts", &EmojiFeedback::badTexts, atLeastOne)
+      .Method("Triggered", static_cast<void (EmojiFeedback::*)(bool)>(&EmojiFeedback::Triggered))
+      .Method("TriggeredIgnoringDelay", &EmojiFeedback::TriggeredIgnoringDelay);
+
+  // Virtual joystick
+  r.Asset<JoystickRef>("JoystickRef").Field("joystick", &JoystickRef::joystick);
+  r.Component<CustomJoystick, engine::ui::Joystick>("CustomJoystick")
+      .Field("joysticRef", &CustomJoystick::joysticRef)
+      .Field("backgroundInactiveColor", &CustomJoystick::backgroundInactiveColor)
+      .Field("backgroundActiveColor", &CustomJoystick::backgroundActiveColor)
+      .Field("handleInactiveColor", &CustomJoystick::handleInactiveColor)
+      .Field("handleActiveColor", &CustomJoystick::handleActiveColor)
+      .Field("inactivePos", &CustomJoystick::inactivePos)
+      .Field("activated", &CustomJoystick::activated)
+      .Method("Show", &CustomJoystick::Show)
+      .Method("Hide", &CustomJoystick::Hide)
+      .Method("Enable", &CustomJoystick::Enable)
+      .Method("Disable", &CustomJoystick::Disable);
+  r.Component<JoystickController>("JoystickController")
+      .Field("joystickRef", &JoystickController::joystickRef)
+      .Field("speed", &JoystickController::speed)
+      .Field("active", &JoystickController::active)
+      .Method("ActiveController", &JoystickController::ActiveController)
+      .Method("DeactiveController", &JoystickController::DeactiveController);
+  r.Component<CursorFollow>("CursorFollow").Field("rt", &CursorFollow::rt);
 
   // Text bound to data-bank values
   r.Enum<Self::Type>("LinkTextWithDataBank.Type",

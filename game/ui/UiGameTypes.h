@@ -1,5 +1,6 @@
 #pragma once
-// Registers the game's interface types (panels, buttons, text bindings) for content.
+// Registers the game's interface types (panels, buttons, text bindings, emoji feedback,
+// the virtual joystick) for content.
 namespace engine {
 class TypeRegistry;
 }
