@@ -9,7 +9,7 @@
 //             `deadZone` reads as zero; longer than 1 is cut to 1)
 //   Direction the input, with snapping applied per axis where asked: a snapped axis reads -1, 0
 //             or 1 (0 when the stick points more than 67.5 degrees away from that axis, so two
-//             snapped axes give eight directions, diagonals cut to length 1)
+//             snapped axes give eight directions); a reading longer than 1 is cut to 1
 //
 // The handle travels `handleRange` background radii at full input. Derived controls override the
 // pointer handlers and call these to keep the behaviour; their own start runs StartControl().

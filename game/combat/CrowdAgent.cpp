@@ -112,7 +112,10 @@ void CrowdAgent::Die() {
 
 void CrowdAgent::OnCollisionEnter(const engine::Collision& collision) {
   engine::SceneObject& other = collision.gameObject();
-  if (other.GetComponent<Obstacle>()) Die();
+  if (auto* obstacle = other.GetComponent<Obstacle>()) {
+    Die();
+    obstacle->MemberHit();
+  }
   if (auto* wall = other.GetComponent<DestructibleWall>()) {
     Die();
     wall->TakeDamage();

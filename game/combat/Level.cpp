@@ -74,6 +74,6 @@ void EnemyCrowd::CreationStep() {
 // ---------------------------------------------------------------------------------------------
 // Obstacle
 
-void Obstacle::OnCollisionEnter(const engine::Collision& collision) {
-  if (onMemberHit && collision.gameObject().GetComponent<CrowdAgent>()) onMemberHit->Raise();
+void Obstacle::MemberHit() {
+  if (onMemberHit) onMemberHit->Raise();
 }

@@ -12,7 +12,6 @@
 namespace engine {
 class Collider;
 class TypeRegistry;
-struct Collision;
 }  // namespace engine
 
 class CrowdAgent;
@@ -60,7 +59,8 @@ class ScriptableEvent;
 class Obstacle : public engine::Component {
  public:
   ScriptableEvent* onMemberHit = nullptr;
-  void OnCollisionEnter(const engine::Collision& collision);
+  // Called by the member that dies on it.
+  void MemberHit();
 };
 // A label for enemy members; nothing reads it.
 class EnemyAgent : public engine::Component {};

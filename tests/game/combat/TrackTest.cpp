@@ -190,3 +190,47 @@ TEST(DestructibleWall, OnlyTheLastWallRaisesItsEventAndOnlyWhenItBreaks) {
   last->TakeDamage();
   EXPECT_EQ(raised, 1);
 }
+
+// What the reactions answer: the gate taken (true for the worse of a pair, or a lone gate that
+// adds nothing), every wall that breaks, every member an obstacle kills.
+TEST(TrackMoments, GatesWallsAndObstaclesRaiseTheirEvents) {
+  struct Gate {
+    int amount, twin;  // twin 0: a lone gate
+    bool worse;
+  };
+  for (const Gate c : {Gate{2, 3, true}, Gate{3, 2, false}, Gate{2, 2, false}, Gate{2, 0, false}, Gate{1, 0, true}}) {
+    CombatWorld w;
+    auto* event = w.engine().assets().Create<BoolScriptableEvent>("GateTaken");
+    std::vector<bool> raised;
+    EventProvider<bool>::RegisterEvent("GateTaken", Handler<const bool&>::Bound(&raised, 1, [&](const bool& v) {
+      raised.push_back(v);
+    }));
+    Crowd* crowd = w.MakeCrowd(3);
+    Multiplier* gate = w.MakeGate(c.amount, {0, 1, 2});
+    gate->onCrowdPassed = event;
+    if (c.twin) gate->multiplierToDisable.Reset(w.MakeGate(c.twin, {3, 1, 2}));
+    crowd->OnInGameEnter();
+    w.StepSeconds(1);
+    EXPECT_EQ(raised, std::vector<bool>{c.worse}) << "x" << c.amount << " beside x" << c.twin;
+  }
+
+  CombatWorld w;
+  auto* broken = w.engine().assets().Create<ScriptableEvent>("WallBroken");
+  auto* blocked = w.engine().assets().Create<ScriptableEvent>("MemberBlocked");
+  int walls = 0, members = 0;
+  EventProvider<>::RegisterEvent("WallBroken", Handler<>::Bound(&walls, 1, [&] { ++walls; }));
+  EventProvider<>::RegisterEvent("MemberBlocked", Handler<>::Bound(&members, 1, [&] { ++members; }));
+  DestructibleWall* wall = w.MakeWall(2, {0, 1, 30});
+  wall->onBroken = broken;
+  wall->TakeDamage();
+  EXPECT_EQ(walls, 0);
+  wall->TakeDamage();
+  EXPECT_EQ(walls, 1) << "every wall, not only the last of the level";
+
+  Crowd* crowd = w.MakeCrowd(3);
+  w.MakeObstacle({0, 1, 3}, {6, 2, 0.6f})->GetComponent<Obstacle>()->onMemberHit = blocked;
+  crowd->OnInGameEnter();
+  w.StepSeconds(1.5);
+  EXPECT_TRUE(crowd->SpawnedAgents().empty());
+  EXPECT_EQ(members, 3) << "one raise per member lost to the block";
+}
