@@ -5,7 +5,9 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalAdNetwork.h"
+#include "engine/ui/Graphic.h"
 #include "game/combat/Level.h"
+#include "game/ui/EmojiFeedback.h"
 #include "tests/app/WholeGame.h"
 
 namespace {
@@ -77,4 +79,33 @@ TEST(GameScenario, NextShowsAnInterstitialThatStopsGameTimeAndTheLevelChangesAft
   char line[512] = {};
   ASSERT_NE(std::fgets(line, sizeof line, g.out), nullptr);
   EXPECT_NE(std::string(line).find("ads: interstitial"), std::string::npos) << line;
+}
+
+// Reactions during level 1 (gates x2|x3, a wall that bullets break from afar, a block, gates
+// x2|x1): on the better route every reaction is good; on the worse one the gates' are bad (a gate
+// insists through the cooldown: the player chose it).
+TEST(GameScenario, TheReactionsAnswerTheGatesAndTheWall) {
+  for (bool worst : {false, true}) {
+    Game g;
+    g.autopilot->takeWorstGates = worst;
+    EmojiFeedback* emoji = g.engine.FindFirstActive<EmojiFeedback>();
+    ASSERT_NE(emoji, nullptr);
+    std::vector<std::string> shown;  // "good ..." or "bad ...", by the picture, with the word
+    int bad = 0;
+    float before = 0;
+    for (int frames = 0; frames < 4000 && !(g.crowd() && g.crowd()->transform().position().z > 85); ++frames) {
+      g.Frame();
+      if (emoji->currentTime > before) {  // a reaction restarted the cooldown
+        const std::string& picture = emoji->smileyIMG->sprite;
+        const bool isBad = picture == "FaceSad" || picture == "FaceShocked";
+        bad += isBad;
+        shown.push_back(std::string(isBad ? "bad " : "good ") + emoji->textEmoji->text());
+      }
+      before = emoji->currentTime;
+    }
+    std::string all;
+    for (auto& s : shown) all += s + "; ";
+    EXPECT_GE(shown.size(), 3u) << all;
+    EXPECT_EQ(bad, worst ? 2 : 0) << (worst ? "the worse route: " : "the better route: ") << all;
+  }
 }
