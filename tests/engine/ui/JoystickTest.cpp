@@ -12,25 +12,17 @@ using namespace ui_test;
 
 namespace {
 
-// A touch area over the whole screen; a background of 200 units (100 pixels) at the centre, so
-// its radius is 50 pixels; a handle inside it.
+// The joystick's parts (UiFixture.h): the background is 100 pixels across, a radius of 50.
 struct StickWorld : UiWorld {
   Joystick* stick = nullptr;
   RectTransform* background = nullptr;
   RectTransform* handle = nullptr;
 
   explicit StickWorld(void (*tune)(Joystick&) = nullptr) {
-    SceneObject* area = Box("Touch", {0, 0}, {0, 0});
-    auto* rt = area->GetComponent<RectTransform>();
-    rt->SetAnchorPreset(AnchorPreset::Stretch);
-    rt->SetSizeDelta({0, 0});
-    SceneObject* b = Box("Background", {0, 0}, {200, 200}, area);
-    b->GetComponent<Image>()->raycastTarget = false;
-    SceneObject* h = Box("Handle", {30, -40}, {80, 80}, b);  // start puts it back in the middle
-    h->GetComponent<Image>()->raycastTarget = false;
-    background = b->GetComponent<RectTransform>();
-    handle = h->GetComponent<RectTransform>();
-    stick = area->AddComponent<Joystick>();
+    const StickParts parts = JoystickParts();  // the handle off centre: start puts it back
+    background = parts.background;
+    handle = parts.handle;
+    stick = parts.area->AddComponent<Joystick>();
     stick->background = background;
     stick->handle = handle;
     if (tune) tune(*stick);

@@ -64,6 +64,24 @@ class UiWorld : public testing_support::TestWorld {
     o->AddComponent<Image>();
     return o;
   }
+  // A joystick's parts: a touch area over the whole screen (its image catches touches), a
+  // background of 200 units at its centre and a handle of 80 inside, neither catching touches.
+  struct StickParts {
+    SceneObject* area;
+    RectTransform* background;
+    RectTransform* handle;
+  };
+  StickParts JoystickParts() {
+    SceneObject* area = Box("Touch", {0, 0}, {0, 0});
+    auto* rt = area->GetComponent<RectTransform>();
+    rt->SetAnchorPreset(AnchorPreset::Stretch);
+    rt->SetSizeDelta({0, 0});
+    SceneObject* b = Box("Background", {0, 0}, {200, 200}, area);
+    b->GetComponent<Image>()->raycastTarget = false;
+    SceneObject* h = Box("Handle", {30, -40}, {80, 80}, b);
+    h->GetComponent<Image>()->raycastTarget = false;
+    return {area, b->GetComponent<RectTransform>(), h->GetComponent<RectTransform>()};
+  }
   PointerProbe* Probe(SceneObject* o) {
     auto* p = o->AddComponent<PointerProbe>();
     p->rec = &rec;

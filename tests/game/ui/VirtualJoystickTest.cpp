@@ -21,8 +21,8 @@ namespace {
 const Color kBackIdle{0, 0, 0, 0.4f}, kBackActive{0, 0, 0, 0.8f};
 const Color kHandleIdle{1, 1, 1, 0.5f}, kHandleActive{1, 1, 1, 1};
 
-// A touch area over the whole 540x960 screen; the background (200 units, 100 pixels) rests 300
-// units (150 pixels) below the centre.
+// The joystick's parts (UiFixture.h) on the 540x960 screen; the background (100 pixels across)
+// rests 300 units (150 pixels) below the centre.
 struct JoystickWorld : UiWorld {
   JoystickRef* ref = nullptr;
   CustomJoystick* stick = nullptr;
@@ -33,18 +33,12 @@ struct JoystickWorld : UiWorld {
 
   explicit JoystickWorld(bool activated = false) {
     ref = engine().assets().Create<JoystickRef>("Joystick");
-    SceneObject* o = Box("Touch", {0, 0}, {0, 0});
+    const StickParts parts = JoystickParts();
+    SceneObject* o = parts.area;
     o->SetActive(false);
-    auto* rt = o->GetComponent<RectTransform>();
-    rt->SetAnchorPreset(AnchorPreset::Stretch);
-    rt->SetSizeDelta({0, 0});
     area = o->GetComponent<Image>();
-    SceneObject* b = Box("Background", {0, 0}, {200, 200}, o);
-    b->GetComponent<Image>()->raycastTarget = false;
-    SceneObject* h = Box("Handle", {0, 0}, {80, 80}, b);
-    h->GetComponent<Image>()->raycastTarget = false;
-    background = b->GetComponent<RectTransform>();
-    handle = h->GetComponent<RectTransform>();
+    background = parts.background;
+    handle = parts.handle;
     stick = o->AddComponent<CustomJoystick>();
     stick->joysticRef = ref;
     stick->background = background;
