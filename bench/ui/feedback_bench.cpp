@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "bench/support/AllocationCounter.h"
@@ -46,9 +47,9 @@ SceneObject* Element(engine::Engine& e, const char* name, SceneObject* parent, V
 }
 
 EmojiFeedback* AddReactions(engine::Engine& e, SceneObject* canvas) {
-  engine::ContentErrors errors;
-  engine::Content::LoadFiles(e, e.Get<engine::TypeRegistry>(), testing_support::GameContentFiles({"assets/ui/Emoji.json"}),
-                             errors);
+  const auto loaded = engine::Content::LoadFiles(e, e.Get<engine::TypeRegistry>(),
+                                                 testing_support::GameContentFiles({"assets/ui/Emoji.json"}));
+  if (!loaded) std::fprintf(stderr, "%s\n", loaded.error().ToString().c_str());
   e.assets().EnableAll();
   SceneObject* o = Element(e, "Emoji", canvas, {640, 440}, {0, 500});
   o->SetActive(false);

@@ -333,25 +333,6 @@ class TypeBuilder {
     return *this;
   }
 
-  // The same with a check of the value read: `check` returns an error message (empty when the
-  // value is fine), reported at the field's place in the file; the field keeps its old value.
-  template <typename T, typename Check>
-  TypeBuilder& Field(std::string name, T C::*member, Check check) {
-    Field(std::move(name), member);
-    FieldInfo& f = t_.fields.back();
-    f.read = [member, vt = f.type, check](void* self, const json& j, DecodeContext& ctx) {
-      T value = static_cast<const C*>(self)->*member;
-      if (!vt->decode(j, &value, ctx)) return false;
-      if (std::string problem = check(std::as_const(value)); !problem.empty()) {
-        ctx.Error(std::move(problem));
-        return false;
-      }
-      static_cast<C*>(self)->*member = std::move(value);
-      return true;
-    };
-    return *this;
-  }
-
   // A property written through its setter, as code writes it.
   template <typename G, typename S>
   TypeBuilder& Property(std::string name, G (C::*get)() const, void (C::*set)(S)) {

@@ -1,5 +1,7 @@
 #include "game/ui/UiGameTypes.h"
 
+#include <fmt/format.h>
+
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/TypeRegistry.h"
@@ -14,6 +16,19 @@
 #include "game/ui/Settings.h"
 #include "game/ui/TextBindings.h"
 #include "game/ui/VirtualJoystick.h"
+
+namespace {
+// A reaction picks one element of its picture set and one of its word set: an empty set would
+// fail every reaction of its kind.
+void CheckEmojiSets(EmojiFeedback& e, engine::DecodeContext& ctx) {
+  for (auto [field, list] : {std::pair{"goodSmileys", &e.goodSmileys}, std::pair{"badSmileys", &e.badSmileys},
+                             std::pair{"goodTexts", &e.goodTexts}, std::pair{"badTexts", &e.badTexts}})
+    if (list->empty()) {
+      auto at = ctx.Push(field);
+      ctx.Error(fmt::format("{} is empty; a reaction picks one of its elements, so it needs at least one", field));
+    }
+}
+}  // namespace
 
 void RegisterGameUiTypes(engine::TypeRegistry& r) {
   using Self = LinkTextWithDataBank;
@@ -88,19 +103,17 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
       .Method("SetText", static_cast<void (TextHelper::*)(const std::string&)>(&TextHelper::SetText));
 
   // Emoji feedback
-  const auto atLeastOne = [](const std::vector<std::string>& list) {
-    return list.empty() ? std::string("needs at least one element: a reaction picks one of them") : std::string();
-  };
   r.Component<EmojiFeedback>("EmojiFeedback")
       .Field("displayDelay", &EmojiFeedback::displayDelay)
       .Field("smileyIMG", &EmojiFeedback::smileyIMG)
       .Field("textEmoji", &EmojiFeedback::textEmoji)
-      .Field("goodSmileys", &EmojiFeedback::goodSmileys, atLeastOne)
-      .Field("badSmileys", &EmojiFeedback::badSmileys, atLeastOne)
-      .Field("goodTexts", &EmojiFeedback::goodTexts, atLeastOne)
-      .Field("badTexts", &EmojiFeedback::badTexts, atLeastOne)
+      .Field("goodSmileys", &EmojiFeedback::goodSmileys)
+      .Field("badSmileys", &EmojiFeedback::badSmileys)
+      .Field("goodTexts", &EmojiFeedback::goodTexts)
+      .Field("badTexts", &EmojiFeedback::badTexts)
       .Method("Triggered", static_cast<void (EmojiFeedback::*)(bool)>(&EmojiFeedback::Triggered))
-      .Method("TriggeredIgnoringDelay", &EmojiFeedback::TriggeredIgnoringDelay);
+      .Method("TriggeredIgnoringDelay", &EmojiFeedback::TriggeredIgnoringDelay)
+      .Validate(CheckEmojiSets);
 
   // Virtual joystick
   r.Asset<JoystickRef>("JoystickRef").Field("joystick", &JoystickRef::joystick);

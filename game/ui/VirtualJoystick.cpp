@@ -127,7 +127,7 @@ void JoystickController::OnUpdate() {
   }
   const engine::Vector2 d = joystick->Direction();
   const engine::Camera* cam = MainCamera();
-  const float heading = cam ? cam->transform().eulerAngles().y : 0.f;
+  const float heading = cam ? engine::math::ToEuler(cam->transform().rotation()).y : 0.f;
   const float a = heading * -0.017453292f;  // minus the heading, in radians
   inputDirection = {std::cos(a) * d.x - std::sin(a) * d.y, std::sin(a) * d.x + std::cos(a) * d.y};
   targetVelocity = engine::Vector3(inputDirection.x, 0, inputDirection.y) * speed;

@@ -31,11 +31,9 @@ struct EmojiWorld : UiWorld {
 
   explicit EmojiWorld(Strings goodSmileys = {"FaceHappy"}, Strings goodTexts = {"Nice!"},
                       Strings badSmileys = {"FaceSad"}, Strings badTexts = {"Oops!"}) {
-    engine::ContentErrors errors;
-    EXPECT_NE(engine::Content::LoadFiles(engine(), engine().Get<engine::TypeRegistry>(),
-                                         testing_support::GameContentFiles({"assets/ui/Emoji.json"}), errors),
-              nullptr)
-        << errors.ToString();
+    const auto loaded = engine::Content::LoadFiles(engine(), engine().Get<engine::TypeRegistry>(),
+                                                   testing_support::GameContentFiles({"assets/ui/Emoji.json"}));
+    EXPECT_TRUE(loaded) << loaded.error().ToString();
     engine().assets().EnableAll();
     object = Box("Emoji", {0, 0}, {400, 300});
     object->SetActive(false);
@@ -158,11 +156,14 @@ TEST(EmojiFeedback, TheContentCheckRejectsAnEmptySetWithItsPlace) {
   testing_support::TestWorld w;
   auto& types = w.engine().Get<engine::TypeRegistry>();
   RegisterGameTypes(types);
-  engine::ContentErrors errors;
+  // An empty set, and one left out (empty as well).
   const char* scene = R"({"objects": [{"name": "Emoji", "components": [{"type": "EmojiFeedback",
-      "goodSmileys": ["FaceHappy"], "goodTexts": ["Nice!"], "badSmileys": [], "badTexts": ["Oops!"]}]}]})";
-  EXPECT_FALSE(engine::Content::Check(types, {{"scenes/Reactions.json", scene}}, errors));
-  ASSERT_EQ(errors.size(), 1u) << errors.ToString();
+      "goodSmileys": ["FaceHappy"], "goodTexts": ["Nice!"], "badSmileys": []}]}]})";
+  const auto checked = engine::Content::Check(types, {{"scenes/Reactions.json", scene}});
+  ASSERT_FALSE(checked);
+  const engine::ContentErrors& errors = checked.error();
+  ASSERT_EQ(errors.size(), 2u) << errors.ToString();
   EXPECT_EQ(errors.items()[0].file, "scenes/Reactions.json");
   EXPECT_EQ(errors.items()[0].pointer, "/objects/0/components/0/badSmileys");
+  EXPECT_EQ(errors.items()[1].pointer, "/objects/0/components/0/badTexts");
 }
