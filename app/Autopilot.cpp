@@ -14,6 +14,7 @@
 #include "game/combat/Gates.h"
 #include "game/combat/Level.h"
 #include "game/combat/References.h"
+#include "game/economy/Wallet.h"
 #include "game/framework/StateMachineDescription.h"
 #include "game/framework/StateMachineRunner.h"
 #include "game/levels/LevelsBank.h"
@@ -88,8 +89,15 @@ void Autopilot::StartLevel() {
     current_.chapter = bank->CurrentChapterID() + 1;
     current_.subLevel = bank->CurrentSubLevelID() + 1;
   }
+  current_.moneyBefore = Money();
   levelStart_ = engine_.time().time;
   wallStart_ = std::chrono::steady_clock::now();
+}
+
+int Autopilot::Money() const {
+  auto* money = engine_.assets().Find<MoneyData>("Money");
+  int value = 0;
+  return money && money->TryGetValue(value) ? value : 0;
 }
 
 void Autopilot::Finish(const std::string& outcome) {
@@ -109,19 +117,21 @@ void Autopilot::Finish(const std::string& outcome) {
 void Autopilot::PrintLine() {
   if (!linePending_) return;
   linePending_ = false;
+  // Printed once the level is left, so a win's reward is all in the wallet.
+  const int money = Money();
   std::fprintf(out_,
                "level %d (chapter %d, sub-level %d): %s, %d members at the duel vs %d enemies, %.1f s of game, %.0f ms, "
-               "ads: %s\n",
+               "ads: %s, money %d (%+d)\n",
                current_.levelId, current_.chapter, current_.subLevel, current_.outcome.c_str(), current_.membersAtDuel,
                current_.enemiesAtDuel, current_.gameSeconds, current_.wallMs,
-               current_.ads.empty() ? "none" : current_.ads.c_str());
+               current_.ads.empty() ? "none" : current_.ads.c_str(), money, money - current_.moneyBefore);
   std::fflush(out_);
 }
 
 void Autopilot::PrintSummary() {
   PrintLine();
-  std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms\n", finished_, wins_, fails_,
-               timeouts_, totalGameSeconds_, totalWallMs_);
+  std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms; money %d\n", finished_, wins_,
+               fails_, timeouts_, totalGameSeconds_, totalWallMs_, Money());
   // A run cut short by --frames still played something: say what.
   if (lastPhase_ == "InGame")
     std::fprintf(out_, "level %d (chapter %d, sub-level %d) was still being played when the run ended, after %.1f s "
@@ -154,7 +164,7 @@ void Autopilot::BeforeFrame() {
     if (lastPhase_ == "InGame" && (phase == "Win" || phase == "Fail")) Finish(phase == "Win" ? "win" : "fail");
     if (dragging_) pointer_.Release();
     dragging_ = tapping_ = false;
-    tapCooldown_ = 40;  // let the panel fade in
+    tapCooldown_ = phase == "Win" ? 130 : 40;  // let the panel fade in (and a win's coins land)
     lastPhase_ = phase;
   }
   if (phase == "Menu") {

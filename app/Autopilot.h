@@ -1,9 +1,10 @@
 #pragma once
 // The autopilot: plays the game through the scripted pointer, as a player would. In the menu it
 // taps the play button; on the track it drags toward the better gate ahead and away from
-// obstacles; on a win it taps "Next", on a loss "Retry". An interstitial it closes once its close
-// button is up; a rewarded video it watches to the end. It reports each level it finishes, with
-// the ads shown before the next level began.
+// obstacles; on a win it watches the reward counted into the wallet, then taps "Next"; on a loss
+// "Retry". An interstitial it closes once its close button is up; a rewarded video it watches to
+// the end. It reports each level it finishes, with the ads shown before the next level began and
+// the money in the wallet then.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -30,6 +31,7 @@ struct LevelReport {
   double gameSeconds = 0;
   double wallMs = 0;
   std::string ads;  // the ads shown after the level, "" for none
+  int moneyBefore = 0;  // in the wallet when the level started
 };
 
 class Autopilot {
@@ -58,6 +60,7 @@ class Autopilot {
   void Steer(Crowd& crowd);
   void Finish(const std::string& outcome);
   void StartLevel();
+  int Money() const;
 
   engine::Engine& engine_;
   engine::ScriptedInput& pointer_;

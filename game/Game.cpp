@@ -4,6 +4,7 @@
 #include "engine/debug/DebugPanel.h"
 #include "game/cameras/CameraGameTypes.h"
 #include "game/combat/CombatTypes.h"
+#include "game/economy/EconomyTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/framework/DataBank.h"
 #include "game/framework/FrameworkTypes.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(engine::TypeRegistry& types) {
   RegisterCombatTypes(types);
   RegisterCameraGameTypes(types);
   RegisterLevelTypes(types);
+  RegisterEconomyTypes(types);
   RegisterGameUiTypes(types);
   RegisterMonetisationTypes(types);
   RegisterRenderingTypes(types);

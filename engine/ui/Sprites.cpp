@@ -308,6 +308,25 @@ Sprite MakeFaceShocked() {
   return p.Finish(sprites::kFaceShocked);
 }
 
+// The coin, in its own gold.
+Sprite MakeCoin() {
+  Painter p(64, 64);
+  const Vector2 c{32, 32};
+  const auto disc = [c](float r) { return [c, r](Vector2 q) { return glm::length(q - c) - r; }; };
+  p.Fill(disc(31), {0.80f, 0.50f, 0.04f, 1});  // rim
+  p.Fill(disc(27), palette::kAccent);           // face
+  p.Fill([&](Vector2 q) { return std::abs(glm::length(q - c) - 21) - 1.2f; }, {0.90f, 0.60f, 0.07f, 1});
+  std::vector<Vector2> star;
+  for (int i = 0; i < 10; ++i) {
+    const float a = -1.5707963f + static_cast<float>(i) * 0.62831853f;
+    const float r = i % 2 == 0 ? 14.f : 6.f;
+    star.push_back(c + Vector2(std::cos(a), std::sin(a)) * r);
+  }
+  p.Fill([&](Vector2 q) { return Polygon(q, star) - 0.8f; }, {0.88f, 0.56f, 0.05f, 1});
+  p.Fill([](Vector2 q) { return Capsule(q, {19, 22}, {26, 15}, 3.5f); }, {1, 1, 1, 0.7f});  // shine
+  return p.Finish(sprites::kCoin);
+}
+
 }  // namespace
 
 void AddBuiltInSprites(SpriteSet& set) {
@@ -325,6 +344,7 @@ void AddBuiltInSprites(SpriteSet& set) {
   set.Add(MakeFaceLaugh());
   set.Add(MakeFaceSad());
   set.Add(MakeFaceShocked());
+  set.Add(MakeCoin());
 }
 
 }  // namespace engine::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The interface's sprites: RGBA images by name that images draw and the renderer uploads, and the
 // built-in set drawn from code at start (rounded panel, pill button, circle, hand and arrow hints,
-// settings icons), white so that an image's colour tints them; reaction faces, in colour.
+// settings icons, coin), white so that an image's colour tints them (the coin keeps its gold
+// under a white tint); reaction faces, in colour.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,7 @@ inline constexpr std::string_view kFaceGrin = "FaceGrin";        // open smile, 
 inline constexpr std::string_view kFaceLaugh = "FaceLaugh";      // the grin with blushing cheeks
 inline constexpr std::string_view kFaceSad = "FaceSad";          // frown and a tear
 inline constexpr std::string_view kFaceShocked = "FaceShocked";  // raised brows, open mouth
+inline constexpr std::string_view kCoin = "Coin";      // a gold coin with a star, in its own colours
 }  // namespace sprites
 
 void AddBuiltInSprites(SpriteSet& set);

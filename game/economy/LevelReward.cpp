@@ -1,0 +1,219 @@
+#include "game/economy/LevelReward.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/CrowdAgent.h"
+#include "game/combat/References.h"
+#include "game/economy/MoneyFeedBack.h"
+#include "game/economy/UnitConversion.h"
+#include "game/economy/Wallet.h"
+
+using engine::Vector2;
+
+int LevelReward::RewardFor(int survivors) const {
+  const std::int64_t r = static_cast<std::int64_t>(baseReward) + static_cast<std::int64_t>(rewardPerMember) * survivors;
+  return static_cast<int>(std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int LevelReward::coinsInFlight() const {
+  int n = 0;
+  for (const Flight& f : flights_) n += f.pay > 0;
+  return n;
+}
+
+void LevelReward::OnCreate() {
+  if (!coinTemplate || coinCount <= 0) return;
+  engine::ui::RectTransform* layer = coinLayer.get();
+  if (!layer) {
+    engine::Log::ErrorF("LevelReward on \"{}\" has coins but no coinLayer to fly them in: the reward is paid at once.",
+                        gameObject().name());
+    return;
+  }
+  flights_.resize(static_cast<size_t>(coinCount));
+  for (Flight& f : flights_) {
+    engine::SceneObject* coin = coinTemplate->Instantiate(engine(), &layer->gameObject());
+    if (!coin) continue;
+    coin->SetActive(false);
+    f.coin.Reset(coin->GetComponent<engine::ui::RectTransform>());
+  }
+}
+
+void LevelReward::OnWinEnter() {
+  PayTheRest();  // a win left before it was all paid is settled first
+  int survivors = 0;
+  if (Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr)
+    for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
+  reward_ = RewardFor(survivors);
+  unpaid_ = std::max(reward_, 0);
+  if (engine::ui::Text* text = rewardText.get()) text->SetText("+" + UnitConversion::CashUnit(static_cast<float>(reward_), false));
+  coins_ = StartRoutine(SendCoins());
+}
+
+void LevelReward::ShowPopups() {
+  StopRoutine(popups_);
+  popups_ = StartRoutine(PopupsOverSurvivors());
+}
+
+engine::Routine LevelReward::PopupsOverSurvivors() {
+  MoneyFeedBack* popups = feedback.get();
+  Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr;
+  if (!popups || !crowd) co_return;
+  int survivors = 0;
+  for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
+  const int shown = std::min(survivors, maxPopups);
+  for (int k = 0; k < shown; ++k) {
+    // Spread over the crowd: every n-th member of the list as it is now.
+    const auto& agents = crowd->SpawnedAgents();
+    if (agents.empty()) co_return;
+    const size_t at = static_cast<size_t>(k) * agents.size() / static_cast<size_t>(shown);
+    if (CrowdAgent* agent = agents[std::min(at, agents.size() - 1)].get()) {
+      popups->transform().SetPosition(agent->transform().position() + engine::Vector3(0, popupHeight, 0));
+      popups->ShowFeedback(static_cast<float>(rewardPerMember));
+    }
+    co_await engine::WaitSeconds{popupInterval};
+    crowd = crowdRef->crowd.get();
+    if (!crowd) co_return;
+  }
+}
+
+engine::Routine LevelReward::SendCoins() {
+  co_await engine::WaitSeconds{coinDelay};
+  int coins = 0;
+  for (const Flight& f : flights_) coins += f.coin.get() != nullptr;
+  coins = std::min(coins, unpaid_);
+  if (coins <= 0) {
+    Pay(unpaid_);
+    co_return;
+  }
+  // Equal shares; the first few carry one more each, so they add up to the reward exactly.
+  const int share = unpaid_ / coins, extra = unpaid_ % coins;
+  int launched = 0;
+  for (size_t i = 0; i < flights_.size() && launched < coins; ++i) {
+    if (!flights_[i].coin) continue;
+    Launch(static_cast<int>(i), share + (launched < extra ? 1 : 0));
+    if (++launched < coins) co_await engine::WaitSeconds{coinInterval};
+  }
+}
+
+// The anchored position that puts `coin` (anchored at one point of the layer) on the centre of
+// `at`, wherever `at` sits in the interface.
+Vector2 LevelReward::PointIn(const engine::ui::RectTransform& layer, const engine::ui::RectTransform& coin,
+                             const engine::ui::RectTransform* at) const {
+  const engine::ui::Rect r = layer.rect();
+  const Vector2 anchor = r.min() + coin.anchorMin() * r.size();
+  return (at ? layer.ScreenToLocal(at->screenRect().center()) : r.center()) - anchor;
+}
+
+void LevelReward::Launch(int index, int pay) {
+  Flight& f = flights_[static_cast<size_t>(index)];
+  engine::ui::RectTransform* coin = f.coin.get();
+  engine::ui::RectTransform* layer = coinLayer.get();
+  if (!coin || !layer) {
+    Pay(pay);
+    return;
+  }
+  f.from = PointIn(*layer, *coin, coinSource.get());
+  f.to = PointIn(*layer, *coin, coinTarget.get());
+  // An arc to one side or the other, so the coins fan out on their way.
+  const Vector2 way = f.to - f.from;
+  const Vector2 side = glm::length(way) > 0 ? Vector2(-way.y, way.x) / glm::length(way) : Vector2(1, 0);
+  f.control = f.from + way * 0.35f + side * engine().random().Range(-260.f, 260.f);
+  f.pay = pay;
+  f.progress = 0;
+  coin->gameObject().SetActive(true);
+  Fly(index, 0);
+  f.tween = engine()
+                .Get<engine::TweenManager>()
+                .To(&gameObject(), [this, index] { return flights_[static_cast<size_t>(index)].progress; },
+                    [this, index](float p) { Fly(index, p); }, 1.f, coinFlight)
+                .SetEase(engine::Ease::InOutQuad)
+                .OnComplete([this, index] { Land(index); });
+}
+
+void LevelReward::Fly(int index, float progress) {
+  Flight& f = flights_[static_cast<size_t>(index)];
+  f.progress = progress;
+  engine::ui::RectTransform* coin = f.coin.get();
+  if (!coin) return;
+  const float u = 1 - progress;
+  coin->SetAnchoredPosition(f.from * (u * u) + f.control * (2 * u * progress) + f.to * (progress * progress));
+  const float s = 0.8f + 0.45f * std::sin(progress * 3.14159265f);  // swells mid-flight
+  coin->transform().SetLocalScale({s, s, 1});
+}
+
+void LevelReward::Land(int index) {
+  Flight& f = flights_[static_cast<size_t>(index)];
+  if (engine::ui::RectTransform* coin = f.coin.get()) coin->gameObject().SetActive(false);
+  const int pay = f.pay;
+  f.pay = 0;
+  Pay(pay);
+  if (engine::ui::RectTransform* target = coinTarget.get()) {
+    targetPunch_.Kill();
+    target->transform().SetLocalScale({1, 1, 1});
+    targetPunch_ = engine().Get<engine::TweenManager>().PunchScale(target->transform(), {0.3f, 0.3f, 0.3f}, 0.2f, 1, 0.1f);
+  }
+}
+
+WalletManager* LevelReward::Wallet() const {
+  if (auto* own = gameObject().GetComponent<WalletManager>()) return own;
+  // Looking further could make a new wallet in a scene that is going away.
+  return gameObject().activeInHierarchy() ? &WalletManager::Instance() : nullptr;
+}
+
+void LevelReward::Pay(int amount) {
+  amount = std::min(amount, unpaid_);
+  if (amount <= 0) return;
+  WalletManager* wallet = Wallet();
+  if (!wallet) {
+    engine::Log::ErrorF("LevelReward on \"{}\" found no wallet: {} of the reward is not paid.", gameObject().name(),
+                        amount);
+    return;
+  }
+  unpaid_ -= amount;  // before paying: a handler of the change sees the reward settled
+  wallet->AddMoney(amount);
+}
+
+void LevelReward::PayTheRest() {
+  StopRoutine(coins_);
+  coins_ = 0;
+  for (Flight& f : flights_) {
+    f.tween.Kill();
+    f.pay = 0;
+    if (engine::ui::RectTransform* coin = f.coin.get()) coin->gameObject().SetActive(false);
+  }
+  Pay(unpaid_);
+}
+
+void RegisterLevelRewardTypes(engine::TypeRegistry& r) {
+  r.Component<LevelReward>("LevelReward")
+      .Field("crowdRef", &LevelReward::crowdRef)
+      .Field("baseReward", &LevelReward::baseReward)
+      .Field("rewardPerMember", &LevelReward::rewardPerMember)
+      .Field("feedback", &LevelReward::feedback)
+      .Field("maxPopups", &LevelReward::maxPopups)
+      .Field("popupInterval", &LevelReward::popupInterval)
+      .Field("popupHeight", &LevelReward::popupHeight)
+      .Field("rewardText", &LevelReward::rewardText)
+      .Field("coinTemplate", &LevelReward::coinTemplate)
+      .Field("coinLayer", &LevelReward::coinLayer)
+      .Field("coinSource", &LevelReward::coinSource)
+      .Field("coinTarget", &LevelReward::coinTarget)
+      .Field("coinCount", &LevelReward::coinCount)
+      .Field("coinDelay", &LevelReward::coinDelay)
+      .Field("coinInterval", &LevelReward::coinInterval)
+      .Field("coinFlight", &LevelReward::coinFlight)
+      .Method("ShowPopups", &LevelReward::ShowPopups)
+      .Method("OnWinEnter", &LevelReward::OnWinEnter)
+      .Method("OnWinExit", &LevelReward::OnWinExit);
+}

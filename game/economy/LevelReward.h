@@ -1,0 +1,106 @@
+#pragma once
+// What winning a level pays, and how the player sees it paid. When the enemy crowd falls, money
+// pop-ups rise from the survivors with a coin burst (through a MoneyFeedBack that is moved from
+// member to member). On entering the win phase the reward is set, baseReward plus rewardPerMember
+// for every member of the player's crowd still standing, the win card shows "+reward", and coins
+// fly from the card to the wallet's counter. Each coin that lands adds its share to the wallet, so
+// the counter counts up and punches with each one; the shares add up to exactly the reward.
+//
+// Leaving the win (or this component going away) before every coin has landed pays what is left
+// at once. Every amount the counter shows has been stored before it is drawn, and nothing is
+// remembered to be paid later, so a crash can never pay a share twice. Losing pays nothing.
+//
+// Sits on the wallet's object, so the wallet is alive whenever this pays.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/tween/TweenManager.h"
+
+namespace engine {
+class SceneObject;
+class Template;
+class TypeRegistry;
+namespace ui {
+class RectTransform;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+class CrowdReference;
+class MoneyFeedBack;
+class WalletManager;
+
+class LevelReward : public engine::Component {
+ public:
+  CrowdReference* crowdRef = nullptr;  // the player's crowd
+  int baseReward = 50;                 // paid for every level won
+  int rewardPerMember = 5;             // and for every member standing at the end
+
+  // Pop-ups over the survivors: at most maxPopups of them, one every popupInterval seconds,
+  // popupHeight above a member's feet.
+  engine::Ref<MoneyFeedBack> feedback;
+  int maxPopups = 16;
+  float popupInterval = 0.06f;
+  float popupHeight = 2.4f;
+
+  // The win card's reward text ("+" and the amount as CashUnit writes it).
+  engine::Ref<engine::ui::Text> rewardText;
+  // Coins: coinCount copies of coinTemplate (an interface element) under coinLayer, flying from
+  // coinSource to coinTarget. The first leaves coinDelay seconds into the win, then one every
+  // coinInterval; each flies coinFlight seconds.
+  engine::Template* coinTemplate = nullptr;
+  engine::Ref<engine::ui::RectTransform> coinLayer;
+  engine::Ref<engine::ui::RectTransform> coinSource;
+  engine::Ref<engine::ui::RectTransform> coinTarget;
+  int coinCount = 10;
+  float coinDelay = 0.6f;
+  float coinInterval = 0.08f;
+  float coinFlight = 0.55f;
+
+  // base + perMember x survivors, held at the ends of the 32-bit range.
+  int RewardFor(int survivors) const;
+  // The current win's reward, and what of it the wallet has not been given yet.
+  int reward() const { return reward_; }
+  int unpaid() const { return unpaid_; }
+  int coinsInFlight() const;
+
+  // Wired to the enemy crowd's loss: the pop-ups over the survivors.
+  void ShowPopups();
+  // Wired to the win phase's enter and exit.
+  void OnWinEnter();
+  void OnWinExit() { PayTheRest(); }
+
+  void OnCreate();
+  void OnDisable() { PayTheRest(); }
+
+ private:
+  struct Flight {
+    engine::Ref<engine::ui::RectTransform> coin;
+    engine::Vector2 from{0, 0}, control{0, 0}, to{0, 0};
+    float progress = 0;
+    int pay = 0;  // the share it adds when it lands; 0 once paid
+    engine::Tween tween;
+  };
+
+  engine::Routine PopupsOverSurvivors();
+  engine::Routine SendCoins();
+  void Launch(int index, int pay);
+  void Fly(int index, float progress);
+  void Land(int index);
+  void Pay(int amount);
+  void PayTheRest();
+  WalletManager* Wallet() const;
+  engine::Vector2 PointIn(const engine::ui::RectTransform& layer, const engine::ui::RectTransform& coin,
+                          const engine::ui::RectTransform* at) const;
+
+  std::vector<Flight> flights_;
+  int reward_ = 0;
+  int unpaid_ = 0;
+  engine::Tween targetPunch_;
+  engine::RoutineId popups_ = 0, coins_ = 0;
+};
+
+void RegisterLevelRewardTypes(engine::TypeRegistry& r);
