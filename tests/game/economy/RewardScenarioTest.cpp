@@ -1,0 +1,113 @@
+// The game's own content: the counter over every phase, the enemy's fall raising pop-ups over the
+// crowd, the win card's reward counted into the wallet and stored, and a loss that pays nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/content/Content.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/render/TextLabel.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/store/SettingsStore.h"
+#include "engine/ui/Graphic.h"
+#include "game/Game.h"
+#include "game/combat/Crowd.h"
+#include "game/combat/References.h"
+#include "game/economy/LevelReward.h"
+#include "game/economy/MoneyFeedBack.h"
+#include "game/economy/Wallet.h"
+#include "game/flow/StateTransitionManager.h"
+#include "game/framework/ScriptableEvent.h"
+#include "game/framework/StateMachineDescription.h"
+#include "game/framework/StateMachineRunner.h"
+
+namespace {
+
+using States = StateTransitionManager::States;
+
+struct Game {
+  std::unique_ptr<engine::Engine> running = engine::CreateEngine({.seed = 1});
+  engine::Engine& engine = *running;
+
+  Game() {
+    InstallGame(engine);
+    auto& types = engine.Get<engine::TypeRegistry>();
+    RegisterGameTypes(types);
+    engine::ContentErrors errors;
+    engine::Content* content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content", errors);
+    EXPECT_NE(content, nullptr) << errors.ToString();
+    engine.assets().EnableAll();
+    engine.LoadScene(content ? content->startScene() : 0);
+    Seconds(0.5);
+  }
+  void Seconds(double s) {
+    const double end = engine.time().time + s;
+    while (engine.time().time < end) engine.Tick(1.f / 60);
+  }
+  std::string phase() {
+    auto* runner = engine.assets().Find<StateMachineDescription>("GameFlow")->Runner();
+    return runner && runner->CurrentState() ? runner->CurrentState()->Name() : "";
+  }
+  engine::SceneObject* Find(const char* path) { return engine.activeScene().Find(path); }
+  std::string Text(const char* path) { return Find(path)->GetComponent<engine::ui::Text>()->text(); }
+  std::string counter() { return Text("Wallet/Counter/Amount"); }
+  bool counterShown() { return Find("Wallet/Counter")->activeInHierarchy(); }
+  int stored() { return engine.Get<engine::SettingsStore>().GetInt("Money_Data_Value", -1); }
+  int survivors() {
+    Crowd* crowd = engine.assets().Find<CrowdReference>("PlayerCrowd")->crowd.get();
+    return crowd ? static_cast<int>(crowd->SpawnedAgents().size()) : -1;
+  }
+  void Raise(const char* event) { engine.assets().Find<ScriptableEvent>(event)->Raise(); }
+};
+
+TEST(RewardScenario, AWonLevelPaysThroughTheCardIntoTheCounterAndTheStore) {
+  Game g;
+  ASSERT_EQ(g.phase(), "Menu");
+  EXPECT_TRUE(g.counterShown());
+  EXPECT_EQ(g.counter(), "0");
+  EXPECT_EQ(g.stored(), 0);
+
+  StateTransitionManager::Instance().SetState(States::InGame);
+  g.Seconds(0.5);
+  ASSERT_EQ(g.phase(), "InGame");
+  EXPECT_TRUE(g.counterShown());
+  const int survivors = g.survivors();
+  ASSERT_GT(survivors, 0);
+
+  g.Raise("EnemyCrowdLost");  // the duel is won: pop-ups now, the win phase a second later
+  g.Seconds(0.3);
+  auto* popups = g.Find("RewardPopups")->GetComponent<MoneyFeedBack>();
+  int shown = 0;
+  for (size_t i = 0; i < popups->cashGainObjects.size(); ++i)
+    if (popups->cashGainObjects[i].get()->activeSelf()) {
+      ++shown;
+      EXPECT_EQ(popups->cashGainTexts[i].get()->text, "5");
+    }
+  EXPECT_GT(shown, 0);
+  EXPECT_EQ(g.phase(), "InGame");
+
+  g.Seconds(1);
+  ASSERT_EQ(g.phase(), "Win");
+  EXPECT_TRUE(g.counterShown());
+  const int reward = 50 + 5 * survivors;
+  EXPECT_EQ(g.Text("HUD/WinPanel/Card/Reward/Amount"), "+" + std::to_string(reward));
+  g.Seconds(3);
+  EXPECT_EQ(g.counter(), std::to_string(reward));
+  EXPECT_EQ(g.stored(), reward);
+  EXPECT_EQ(g.Find("Wallet/Counter")->GetComponent<LevelReward>()->unpaid(), 0);
+}
+
+TEST(RewardScenario, ALostLevelPaysNothing) {
+  Game g;
+  StateTransitionManager::Instance().SetState(States::InGame);
+  g.Seconds(0.5);
+  g.Raise("PlayerCrowdLost");
+  g.Seconds(4);
+  ASSERT_EQ(g.phase(), "Fail");
+  EXPECT_TRUE(g.counterShown());
+  EXPECT_EQ(g.counter(), "0");
+  EXPECT_EQ(g.stored(), 0);
+}
+
+}  // namespace
