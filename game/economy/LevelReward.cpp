@@ -57,53 +57,68 @@ void LevelReward::OnWinEnter() {
   reward_ = RewardFor(survivors);
   unpaid_ = std::max(reward_, 0);
   if (engine::ui::Text* text = rewardText.get()) text->SetText("+" + UnitConversion::CashUnit(static_cast<float>(reward_), false));
-  coins_ = StartRoutine(SendCoins());
+  coinsDue_ = true;
+  coinsLaunched_ = coinsToLaunch_ = 0;
+  nextCoinAt_ = engine().time().time + coinDelay;
 }
 
 void LevelReward::ShowPopups() {
-  StopRoutine(popups_);
-  popups_ = StartRoutine(PopupsOverSurvivors());
+  popupsShown_ = popupsToShow_ = 0;
+  if (Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr) {
+    int survivors = 0;
+    for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
+    popupsToShow_ = feedback ? std::min(survivors, maxPopups) : 0;
+  }
+  nextPopupAt_ = engine().time().time;
+  if (popupsToShow_ > 0) ShowNextPopup();
 }
 
-engine::Routine LevelReward::PopupsOverSurvivors() {
+// The steps of the pop-ups and the coins run from here rather than as routines: a routine's start
+// and end allocate, and these come every win.
+void LevelReward::OnUpdate() {
+  const double now = engine().time().time;
+  if (popupsShown_ < popupsToShow_ && now >= nextPopupAt_) ShowNextPopup();
+  if (coinsDue_ && now >= nextCoinAt_) LaunchNextCoin();
+}
+
+void LevelReward::ShowNextPopup() {
+  const int k = popupsShown_++;
+  nextPopupAt_ += popupInterval;
   MoneyFeedBack* popups = feedback.get();
   Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr;
-  if (!popups || !crowd) co_return;
-  int survivors = 0;
-  for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
-  const int shown = std::min(survivors, maxPopups);
-  for (int k = 0; k < shown; ++k) {
-    // Spread over the crowd: every n-th member of the list as it is now.
-    const auto& agents = crowd->SpawnedAgents();
-    if (agents.empty()) co_return;
-    const size_t at = static_cast<size_t>(k) * agents.size() / static_cast<size_t>(shown);
-    if (CrowdAgent* agent = agents[std::min(at, agents.size() - 1)].get()) {
-      popups->transform().SetPosition(agent->transform().position() + engine::Vector3(0, popupHeight, 0));
-      popups->ShowFeedback(static_cast<float>(rewardPerMember));
-    }
-    co_await engine::WaitSeconds{popupInterval};
-    crowd = crowdRef->crowd.get();
-    if (!crowd) co_return;
+  if (!popups || !crowd || crowd->SpawnedAgents().empty()) {
+    popupsToShow_ = 0;
+    return;
+  }
+  // Spread over the crowd: every n-th member of the list as it is now.
+  const auto& agents = crowd->SpawnedAgents();
+  const size_t at = static_cast<size_t>(k) * agents.size() / static_cast<size_t>(popupsToShow_);
+  if (CrowdAgent* agent = agents[std::min(at, agents.size() - 1)].get()) {
+    popups->transform().SetPosition(agent->transform().position() + engine::Vector3(0, popupHeight, 0));
+    popups->ShowFeedback(static_cast<float>(rewardPerMember));
   }
 }
 
-engine::Routine LevelReward::SendCoins() {
-  co_await engine::WaitSeconds{coinDelay};
-  int coins = 0;
-  for (const Flight& f : flights_) coins += f.coin.get() != nullptr;
-  coins = std::min(coins, unpaid_);
-  if (coins <= 0) {
-    Pay(unpaid_);
-    co_return;
+void LevelReward::LaunchNextCoin() {
+  if (coinsLaunched_ == 0) {
+    int coins = 0;
+    for (const Flight& f : flights_) coins += f.coin.get() != nullptr;
+    coinsToLaunch_ = std::min(coins, unpaid_);
+    if (coinsToLaunch_ <= 0) {
+      coinsDue_ = false;
+      Pay(unpaid_);
+      return;
+    }
+    // Equal shares; the first few carry one more each, so they add up to the reward exactly.
+    share_ = unpaid_ / coinsToLaunch_;
+    extra_ = unpaid_ % coinsToLaunch_;
   }
-  // Equal shares; the first few carry one more each, so they add up to the reward exactly.
-  const int share = unpaid_ / coins, extra = unpaid_ % coins;
-  int launched = 0;
-  for (size_t i = 0; i < flights_.size() && launched < coins; ++i) {
-    if (!flights_[i].coin) continue;
-    Launch(static_cast<int>(i), share + (launched < extra ? 1 : 0));
-    if (++launched < coins) co_await engine::WaitSeconds{coinInterval};
-  }
+  nextCoinAt_ += coinInterval;
+  int index = 0;  // the coinsLaunched_-th flight that has a coin
+  for (int seen = -1; index < static_cast<int>(flights_.size()); ++index)
+    if (flights_[static_cast<size_t>(index)].coin && ++seen == coinsLaunched_) break;
+  Launch(index, share_ + (coinsLaunched_ < extra_ ? 1 : 0));
+  if (++coinsLaunched_ == coinsToLaunch_) coinsDue_ = false;
 }
 
 // The anchored position that puts `coin` (anchored at one point of the layer) on the centre of
@@ -185,8 +200,7 @@ void LevelReward::Pay(int amount) {
 }
 
 void LevelReward::PayTheRest() {
-  StopRoutine(coins_);
-  coins_ = 0;
+  coinsDue_ = false;
   for (Flight& f : flights_) {
     f.tween.Kill();
     f.pay = 0;

@@ -16,7 +16,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/Routine.h"
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
@@ -74,7 +73,11 @@ class LevelReward : public engine::Component {
   void OnWinExit() { PayTheRest(); }
 
   void OnCreate();
-  void OnDisable() { PayTheRest(); }
+  void OnUpdate();
+  void OnDisable() {
+    popupsToShow_ = 0;
+    PayTheRest();
+  }
 
  private:
   struct Flight {
@@ -85,8 +88,8 @@ class LevelReward : public engine::Component {
     engine::Tween tween;
   };
 
-  engine::Routine PopupsOverSurvivors();
-  engine::Routine SendCoins();
+  void ShowNextPopup();
+  void LaunchNextCoin();
   void Launch(int index, int pay);
   void Fly(int index, float progress);
   void Land(int index);
@@ -100,7 +103,13 @@ class LevelReward : public engine::Component {
   int reward_ = 0;
   int unpaid_ = 0;
   engine::Tween targetPunch_;
-  engine::RoutineId popups_ = 0, coins_ = 0;
+  // Pop-ups: how many this win shows, how many are shown, when the next one is due.
+  int popupsToShow_ = 0, popupsShown_ = 0;
+  double nextPopupAt_ = 0;
+  // Coins: still to leave, how many have, of how many, their shares, when the next one is due.
+  bool coinsDue_ = false;
+  int coinsLaunched_ = 0, coinsToLaunch_ = 0, share_ = 0, extra_ = 0;
+  double nextCoinAt_ = 0;
 };
 
 void RegisterLevelRewardTypes(engine::TypeRegistry& r);

@@ -79,7 +79,9 @@ StringFast& StringFast::Append(const char* value) {
 
 StringFast& StringFast::Append(float valueF) {
   m_isStringGenerated = false;
-  ReallocateIFN(kFloatRoom);
+  // 32 characters hold every number from 10^-20 to 2^63; the rest need the longest room.
+  const float absolute = std::abs(valueF);
+  ReallocateIFN(absolute != 0 && (absolute < 1e-20f || absolute >= 9.2e18f) ? kFloatRoom : 32);
   if (valueF == 0) return Append(std::string_view("0"));
   if (std::isnan(valueF)) return Append(std::string_view("NaN"));
   if (std::isinf(valueF)) return Append(std::string_view(valueF > 0 ? "Infinity" : "-Infinity"));

@@ -41,8 +41,9 @@ class StringFast {
   int capacity() const { return m_charsCapacity; }
   int length() const { return m_bufferPos; }
 
-  // Room Append(float) makes before writing: the longest text a float can give (the smallest
-  // subnormal, "-0." and 44 zeros before its seven digits).
+  // Room Append(float) makes before writing a number below 10^-20 or from 2^63 up: the longest
+  // text a float can give (the smallest subnormal, "-0." and 44 zeros before its seven digits).
+  // Every other number fits in 32.
   static constexpr int kFloatRoom = 64;
 
  private:

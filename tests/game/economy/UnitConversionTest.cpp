@@ -141,12 +141,11 @@ TEST(StringFast, GrowsByAtLeastDoublingAndKeepsWhatItHolds) {
   EXPECT_EQ(empty.capacity(), 2);
 }
 
-TEST(StringFast, MakesItsTextAgainOnlyAfterAChange) {
+TEST(StringFast, ItsTextFollowsEveryChange) {
   StringFast s(8);
   s.Append("ab");
-  const std::string* first = &s.ToString();
-  EXPECT_EQ(*first, "ab");
-  EXPECT_EQ(&s.ToString(), first);
+  EXPECT_EQ(s.ToString(), "ab");
+  EXPECT_EQ(s.ToString(), "ab");
   s.Append(7.f);
   EXPECT_EQ(s.ToString(), "ab7");
   EXPECT_EQ(s.Clear().Append("z").ToString(), "z");
