@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -207,27 +206,4 @@ void LevelReward::PayTheRest() {
     if (engine::ui::RectTransform* coin = f.coin.get()) coin->gameObject().SetActive(false);
   }
   Pay(unpaid_);
-}
-
-void RegisterLevelRewardTypes(engine::TypeRegistry& r) {
-  r.Component<LevelReward>("LevelReward")
-      .Field("crowdRef", &LevelReward::crowdRef)
-      .Field("baseReward", &LevelReward::baseReward)
-      .Field("rewardPerMember", &LevelReward::rewardPerMember)
-      .Field("feedback", &LevelReward::feedback)
-      .Field("maxPopups", &LevelReward::maxPopups)
-      .Field("popupInterval", &LevelReward::popupInterval)
-      .Field("popupHeight", &LevelReward::popupHeight)
-      .Field("rewardText", &LevelReward::rewardText)
-      .Field("coinTemplate", &LevelReward::coinTemplate)
-      .Field("coinLayer", &LevelReward::coinLayer)
-      .Field("coinSource", &LevelReward::coinSource)
-      .Field("coinTarget", &LevelReward::coinTarget)
-      .Field("coinCount", &LevelReward::coinCount)
-      .Field("coinDelay", &LevelReward::coinDelay)
-      .Field("coinInterval", &LevelReward::coinInterval)
-      .Field("coinFlight", &LevelReward::coinFlight)
-      .Method("ShowPopups", &LevelReward::ShowPopups)
-      .Method("OnWinEnter", &LevelReward::OnWinEnter)
-      .Method("OnWinExit", &LevelReward::OnWinExit);
 }

@@ -21,7 +21,6 @@
 namespace engine {
 class SceneObject;
 class Template;
-class TypeRegistry;
 namespace ui {
 class RectTransform;
 class Text;
@@ -111,5 +110,3 @@ class LevelReward : public engine::Component {
   int coinsLaunched_ = 0, coinsToLaunch_ = 0, share_ = 0, extra_ = 0;
   double nextCoinAt_ = 0;
 };
-
-void RegisterLevelRewardTypes(engine::TypeRegistry& r);

@@ -4,9 +4,7 @@
 
 #include <stdexcept>
 
-#include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/ClipPlayer.h"
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -88,19 +86,4 @@ void MoneyFeedBack::HideNow(int index) {
 void MoneyFeedBack::OnDestroy() {
   // Released pop-ups sit at the scene root, where nothing else would ever hide them.
   for (auto& popup : cashGainObjects) engine().Destroy(popup.get());
-}
-
-void RegisterMoneyFeedBackTypes(engine::TypeRegistry& r) {
-  // Pop-up clips grow and shrink their labels: a world label's size is its font size, not its scale.
-  using Properties = engine::AnimatedProperties;
-  Properties::Register(Properties::ForComponent<engine::TextLabel>(
-      "labelFontSize", 1, [](const engine::TextLabel& l, float* v) { v[0] = l.fontSize; },
-      [](engine::TextLabel& l, const float* v) { l.fontSize = v[0]; }, "a TextLabel"));
-  r.Component<MoneyFeedBack>("MoneyFeedBack")
-      .Field("cashGain", &MoneyFeedBack::cashGain)
-      .Field("coinFX", &MoneyFeedBack::coinFX)
-      .Property("poolCount", &MoneyFeedBack::PoolCount, &MoneyFeedBack::SetPoolCount,
-                [](int n) { return n < 1 ? fmt::format("poolCount must be at least 1, got {}", n) : std::string(); })
-      .Field("worldSpace", &MoneyFeedBack::worldSpace)
-      .Method("ShowFeedback", &MoneyFeedBack::ShowFeedback);
 }

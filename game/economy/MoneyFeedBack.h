@@ -26,7 +26,6 @@ class SceneObject;
 class Template;
 class TextLabel;
 class Transform;
-class TypeRegistry;
 }  // namespace engine
 
 class MoneyFeedBack : public engine::Component {
@@ -52,10 +51,6 @@ class MoneyFeedBack : public engine::Component {
   // are all dead. Started by ShowFeedback in world-space mode.
   void ResetParent(int index);
 
-  // poolCount as content writes it (content is checked for at least 1).
-  int PoolCount() const { return poolCount; }
-  void SetPoolCount(int count) { poolCount = count; }
-
   // Delayed hides not yet done.
   int pendingHides() const { return static_cast<int>(hides_.size()); }
 
@@ -73,5 +68,3 @@ class MoneyFeedBack : public engine::Component {
 
   std::vector<Hide> hides_;  // in the order they were started; equal delays keep it sorted by time
 };
-
-void RegisterMoneyFeedBackTypes(engine::TypeRegistry& r);

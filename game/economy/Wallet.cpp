@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/content/TypeRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
@@ -82,17 +81,4 @@ void WalletManager::Store() {
   // The store writes nothing when the value is already there, so the second write of a change
   // costs nothing.
   engine().Get<engine::SettingsStore>().SetInt(key_, money->Value());
-}
-
-void RegisterWalletTypes(engine::TypeRegistry& r) {
-  r.Asset<MoneyData, ScriptableData<>>("MoneyData")
-      .Field("m_editorValue", static_cast<int MoneyData::*>(&ScriptableData<int>::m_editorValue))
-      .Method("SetValue", static_cast<void (MoneyData::*)(const int&)>(&ScriptableData<int>::SetValue));
-  r.Component<WalletManager>("WalletManager")
-      .Field("moneyData", &WalletManager::moneyData)
-      .Field("valueText", &WalletManager::valueText)
-      .Method("SetValue", &WalletManager::SetValue)
-      .Method("AddMoney", &WalletManager::AddMoney)
-      .Method("SpendMoney", &WalletManager::SpendMoney);
-  r.Component<MoneyListener>("MoneyListener");
 }

@@ -21,7 +21,6 @@
 #include "game/framework/Singleton.h"
 
 namespace engine {
-class TypeRegistry;
 namespace ui {
 class Text;
 }
@@ -70,5 +69,3 @@ class MoneyListener : public engine::Component {};
 // a + b and a - b, held at the ends of the 32-bit range.
 int SaturatingAdd(int a, int b);
 int SaturatingSubtract(int a, int b);
-
-void RegisterWalletTypes(engine::TypeRegistry& r);

@@ -176,19 +176,6 @@ TEST(MoneyFeedBack, APopupLeftInTheSceneGoesWithTheComponent) {
   EXPECT_FALSE(released) << "nothing would ever hide it";
 }
 
-TEST(MoneyFeedBack, ContentNeedsAtLeastOnePopup) {
-  testing_support::GameWorld world;
-  auto& types = world.engine().Get<engine::TypeRegistry>();
-  RegisterGameTypes(types);
-  std::vector<engine::ContentFile> files = testing_support::GameContentFiles({"templates/economy/", "assets/economy/"});
-  files.push_back({"scenes/Shop.json", R"({"name": "Shop", "objects": [{"name": "Feedback", "components": [
-      {"type": "MoneyFeedBack", "cashGain": {"template": "MoneyPopup"}, "poolCount": 0}]}]})"});
-  files.push_back({"build.json", R"({"scenes": ["Shop"], "start": "Shop"})"});
-  engine::ContentErrors errors;
-  EXPECT_FALSE(engine::Content::Check(types, files, errors));
-  EXPECT_NE(errors.ToString().find("poolCount must be at least 1, got 0"), std::string::npos) << errors.ToString();
-}
-
 TEST(MoneyFeedBack, TheGamesPopupShowsItsAmountInTheLabelItsClipGrows) {
   testing_support::GameWorld world;
   auto& types = world.engine().Get<engine::TypeRegistry>();
@@ -197,8 +184,8 @@ TEST(MoneyFeedBack, TheGamesPopupShowsItsAmountInTheLabelItsClipGrows) {
   files.push_back({"scenes/Shop.json", R"({"name": "Shop", "objects": [{"name": "Feedback", "components": [
       {"type": "MoneyFeedBack", "cashGain": {"template": "MoneyPopup"}, "poolCount": 2, "worldSpace": true}]}]})"});
   files.push_back({"build.json", R"({"scenes": ["Shop"], "start": "Shop"})"});
-  engine::ContentErrors errors;
-  ASSERT_NE(engine::Content::LoadFiles(world.engine(), types, files, errors), nullptr) << errors.ToString();
+  const auto loaded = engine::Content::LoadFiles(world.engine(), types, files);
+  ASSERT_TRUE(loaded) << loaded.error().ToString();
   world.engine().assets().EnableAll();
   world.engine().LoadScene(0);
   auto* feedback = world.engine().activeScene().Find("Feedback")->GetComponent<MoneyFeedBack>();

@@ -1,5 +1,6 @@
 // The game's own content: the counter over every phase, the enemy's fall raising pop-ups over the
-// crowd, the win card's reward counted into the wallet and stored, and a loss that pays nothing.
+// crowd, the win card's reward counted into the wallet and stored, and a loss that pays nothing;
+// the checker's word on economy content that would lose or hide money.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,8 @@
 #include "game/framework/ScriptableEvent.h"
 #include "game/framework/StateMachineDescription.h"
 #include "game/framework/StateMachineRunner.h"
+#include "tests/support/GameContent.h"
+#include "tests/support/GameWorld.h"
 
 namespace {
 
@@ -34,9 +37,8 @@ struct Game {
     InstallGame(engine);
     auto& types = engine.Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
-    engine::ContentErrors errors;
-    engine::Content* content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content", errors);
-    EXPECT_NE(content, nullptr) << errors.ToString();
+    auto content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content");
+    EXPECT_TRUE(content) << content.error().ToString();
     engine.assets().EnableAll();
     engine.LoadScene(content ? content->startScene() : 0);
     Seconds(0.5);
@@ -108,6 +110,39 @@ TEST(RewardScenario, ALostLevelPaysNothing) {
   EXPECT_TRUE(g.counterShown());
   EXPECT_EQ(g.counter(), "0");
   EXPECT_EQ(g.stored(), 0);
+}
+
+TEST(EconomyContent, MistakesThatLoseOrHideMoneyAreNamed) {
+  struct Case {
+    const char* components;  // of one object in a test scene
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"({"type": "MoneyFeedBack", "cashGain": {"template": "MoneyPopup"}, "poolCount": 0})",
+       "/poolCount: poolCount is 0; a MoneyFeedBack needs at least 1 pop-up"},
+      {R"({"type": "MoneyFeedBack", "poolCount": 2})", "/cashGain: a MoneyFeedBack needs its cashGain template"},
+      {R"({"type": "Text"}, {"type": "WalletManager", "valueText": {"object": "Thing", "component": "Text"}})",
+       "/moneyData: a wallet needs its moneyData"},
+      {R"({"type": "LevelReward", "crowdRef": {"asset": "PlayerCrowd"}, "baseReward": -10})",
+       "/baseReward: baseReward is -10; it cannot be negative"},
+      {R"({"type": "LevelReward", "crowdRef": {"asset": "PlayerCrowd"}, "coinTemplate": {"template": "FlyingCoin"}})",
+       "/coinLayer: coins need a coinLayer to fly in"},
+      {R"({"type": "LevelReward", "coinDelay": -1})", "/crowdRef: a LevelReward needs its crowdRef"},
+  };
+  testing_support::GameWorld world;
+  auto& types = world.engine().Get<engine::TypeRegistry>();
+  RegisterGameTypes(types);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.components);
+    std::vector<engine::ContentFile> files =
+        testing_support::GameContentFiles({"templates/economy/", "assets/economy/", "assets/combat/"});
+    files.push_back({"scenes/Shop.json", std::string(R"({"name": "Shop", "objects": [{"name": "Thing", "components": [)") +
+                                             c.components + "]}]}"});
+    files.push_back({"build.json", R"({"scenes": ["Shop"], "start": "Shop"})"});
+    const auto checked = engine::Content::Check(types, files);
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.error().ToString().find(c.says), std::string::npos) << checked.error().ToString();
+  }
 }
 
 }  // namespace

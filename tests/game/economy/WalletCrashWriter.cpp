@@ -17,11 +17,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto opened = engine::SettingsStore::Open(argv[1]);
-  if (!opened.store) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", opened.error().c_str());
     return 1;
   }
-  auto engine = engine::CreateEngine({.store = std::move(opened.store)});
+  auto engine = engine::CreateEngine({.store = std::move(opened).value()});
   InstallGame(*engine);
   engine->SetBuildList({{"Wallet", nullptr}});
   engine->LoadScene(0);

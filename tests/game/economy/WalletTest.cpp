@@ -246,8 +246,8 @@ TEST(Wallet, AKillNeverLosesAShownAmountNorAddsOneTwice) {
     const int lastShown = std::atoi(lines.back().c_str());
 
     auto opened = engine::SettingsStore::Open(dir);
-    ASSERT_TRUE(opened.store) << opened.error;
-    stored = opened.store->GetInt(kMoneyKey, -1);
+    ASSERT_TRUE(opened) << opened.error();
+    stored = opened.value()->GetInt(kMoneyKey, -1);
     // Every shown amount was stored before it was shown; at most the payment being made when
     // the kill came is there beyond it, and only whole.
     EXPECT_TRUE(stored == lastShown || stored == lastShown + 7) << stored << " after showing " << lastShown;
