@@ -53,11 +53,11 @@ void CheckReward(LevelReward& reward, engine::DecodeContext& ctx) {
       auto at = ctx.Push(field);
       ctx.Error(fmt::format("{} is {}; it cannot be negative", field, value));
     }
-  for (auto [field, value] : {std::pair{"popupInterval", reward.popupInterval}, {"coinDelay", reward.coinDelay},
+  for (auto [field, value] : {std::pair{"popupInterval", reward.popupInterval}, {"popupSpread", reward.popupSpread}, {"coinDelay", reward.coinDelay},
                               {"coinInterval", reward.coinInterval}, {"coinFlight", reward.coinFlight}})
     if (!(value >= 0)) {
       auto at = ctx.Push(field);
-      ctx.Error(fmt::format("{} is {}; a time cannot be negative", field, value));
+      ctx.Error(fmt::format("{} is {}; it cannot be negative", field, value));
     }
   if (!reward.crowdRef) {
     auto at = ctx.Push("crowdRef");
@@ -109,6 +109,7 @@ void RegisterEconomyTypes(engine::TypeRegistry& r) {
       .Field("maxPopups", &LevelReward::maxPopups)
       .Field("popupInterval", &LevelReward::popupInterval)
       .Field("popupHeight", &LevelReward::popupHeight)
+      .Field("popupSpread", &LevelReward::popupSpread)
       .Field("rewardText", &LevelReward::rewardText)
       .Field("coinTemplate", &LevelReward::coinTemplate)
       .Instantiates()

@@ -93,7 +93,8 @@ void LevelReward::ShowNextPopup() {
   const auto& agents = crowd->SpawnedAgents();
   const size_t at = static_cast<size_t>(k) * agents.size() / static_cast<size_t>(popupsToShow_);
   if (CrowdAgent* agent = agents[std::min(at, agents.size() - 1)].get()) {
-    popups->transform().SetPosition(agent->transform().position() + engine::Vector3(0, popupHeight, 0));
+    const float side = popupSpread > 0 ? engine().random().Range(-popupSpread, popupSpread) : 0.f;
+    popups->transform().SetPosition(agent->transform().position() + engine::Vector3(side, popupHeight, 0));
     popups->ShowFeedback(static_cast<float>(rewardPerMember));
   }
 }

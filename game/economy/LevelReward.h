@@ -38,11 +38,13 @@ class LevelReward : public engine::Component {
   int rewardPerMember = 5;             // and for every member standing at the end
 
   // Pop-ups over the survivors: at most maxPopups of them, one every popupInterval seconds,
-  // popupHeight above a member's feet.
+  // popupHeight above a member's feet and up to popupSpread to either side, so a tight crowd's
+  // pop-ups do not all stack on one spot.
   engine::Ref<MoneyFeedBack> feedback;
   int maxPopups = 16;
   float popupInterval = 0.06f;
   float popupHeight = 2.4f;
+  float popupSpread = 0;
 
   // The win card's reward text ("+" and the amount as CashUnit writes it).
   engine::Ref<engine::ui::Text> rewardText;

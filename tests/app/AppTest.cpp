@@ -139,9 +139,16 @@ TEST(App, AutopilotWinsTheFirstLevelAndTheLevelSurvivesARestart) {
   EXPECT_EQ(first.code, 0) << first.output;
   EXPECT_NE(first.output.find("level 0 (chapter 1, sub-level 1): win"), std::string::npos) << first.output;
   EXPECT_NE(first.output.find("1 levels: 1 won"), std::string::npos) << first.output;
-  // "Next" was tapped: the next start plays the second level.
+  // "Next" was tapped: the next start plays the second level, with the money the first one paid.
   const RunResult second = Throng("--headless --autoplay --levels 1 --seed 1 --data-dir " + data);
   EXPECT_NE(second.output.find("level 1 (chapter 1, sub-level 2): win"), std::string::npos) << second.output;
+  int firstMoney = -1, firstPaid = -1, secondMoney = -1, secondPaid = -1;
+  ASSERT_EQ(std::sscanf(first.output.c_str() + first.output.find("money "), "money %d (%d)", &firstMoney, &firstPaid), 2);
+  ASSERT_EQ(std::sscanf(second.output.c_str() + second.output.find("money "), "money %d (%d)", &secondMoney, &secondPaid), 2);
+  EXPECT_GT(firstPaid, 0) << "a win pays";
+  EXPECT_EQ(firstMoney, firstPaid) << "from an empty wallet";
+  EXPECT_GT(secondPaid, 0);
+  EXPECT_EQ(secondMoney, firstMoney + secondPaid) << "the first level's money was kept";
 }
 
 TEST(App, TheWorseGatesLoseTheFirstLevelAndRetryPlaysItAgain) {
@@ -151,6 +158,7 @@ TEST(App, TheWorseGatesLoseTheFirstLevelAndRetryPlaysItAgain) {
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("level 0 (chapter 1, sub-level 1): fail"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("2 levels: 0 won, 2 lost"), std::string::npos) << "Retry replays level 0\n" << r.output;
+  EXPECT_NE(r.output.find("money 0 (+0)"), std::string::npos) << "a loss pays nothing\n" << r.output;
 }
 
 // Ads that never come never hold the game up: no fill, or no ad network at all.

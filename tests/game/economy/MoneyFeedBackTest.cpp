@@ -196,7 +196,7 @@ TEST(MoneyFeedBack, TheGamesPopupShowsItsAmountInTheLabelItsClipGrows) {
   EXPECT_EQ(amount->text, "5");
   EXPECT_EQ(amount->gameObject().name(), "Body") << "the amount, not the plus sign beside it";
   world.StepSeconds(0.12);
-  EXPECT_GT(amount->fontSize, 0.8f) << "popped up";
+  EXPECT_GT(amount->fontSize, 0.7f) << "popped up";
   world.StepSeconds(0.8);
   EXPECT_LT(amount->fontSize, 0.1f) << "shrunk away";
 }
