@@ -9,7 +9,6 @@
 #include "engine/content/Content.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/render/TextLabel.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Graphic.h"
 #include "game/Game.h"
@@ -23,26 +22,15 @@
 #include "game/framework/StateMachineDescription.h"
 #include "game/framework/StateMachineRunner.h"
 #include "tests/support/GameContent.h"
+#include "tests/app/WholeGame.h"
 #include "tests/support/GameWorld.h"
 
 namespace {
 
 using States = StateTransitionManager::States;
 
-struct Game {
-  std::unique_ptr<engine::Engine> running = engine::CreateEngine({.seed = 1});
-  engine::Engine& engine = *running;
-
-  Game() {
-    InstallGame(engine);
-    auto& types = engine.Get<engine::TypeRegistry>();
-    RegisterGameTypes(types);
-    auto content = engine::Content::Load(engine, types, THRONG_SOURCE_DIR "/content");
-    EXPECT_TRUE(content) << content.error().ToString();
-    engine.assets().EnableAll();
-    engine.LoadScene(content ? content->startScene() : 0);
-    Seconds(0.5);
-  }
+struct Game : testing_support::WholeGame {
+  Game() { Seconds(0.5); }
   void Seconds(double s) {
     const double end = engine.time().time + s;
     while (engine.time().time < end) engine.Tick(1.f / 60);

@@ -4,13 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "tests/game/economy/EconomyWorld.h"
+#include "tests/support/KilledProcess.h"
 
 using economy_test::EconomyWorld;
 using economy_test::kMoneyKey;
@@ -206,41 +203,15 @@ TEST(Wallet, WithoutMoneyDataItSaysSoAndKeepsNothing) {
 // ---------------------------------------------------------------------------------------------
 // Killed at any moment
 
-// Runs the writer on `dir` until it has reported `reports` amounts, kills it, and returns every
-// line it printed: first "start N" (the amount restored), then each amount the counter showed.
-std::vector<std::string> RunWriterAndKill(const std::filesystem::path& dir, int reports) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execl(THRONG_WALLET_WRITER, THRONG_WALLET_WRITER, dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  FILE* in = fdopen(fds[0], "r");
-  std::vector<std::string> lines;
-  char line[64];
-  while (std::fgets(line, sizeof line, in)) {  // lines written before the kill are still read
-    lines.emplace_back(line, std::strcspn(line, "\n"));
-    if (static_cast<int>(lines.size()) == reports + 1) kill(pid, SIGKILL);
-  }
-  std::fclose(in);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer ended by itself, status " << status;
-  return lines;
-}
-
 TEST(Wallet, AKillNeverLosesAShownAmountNorAddsOneTwice) {
   const std::filesystem::path dir = std::filesystem::path(THRONG_BUILD_DIR) / "wallet-crash-test";
   std::filesystem::remove_all(dir);
   int stored = 0;
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(fmt::format("round {}", round));
-    const std::vector<std::string> lines = RunWriterAndKill(dir, 40 + 30 * round);
+    // First "start N", the amount restored, then each amount the counter showed.
+    const std::vector<std::string> lines =
+        testing_support::RunAndKillAfter(THRONG_WALLET_WRITER, {dir.string()}, static_cast<size_t>(41 + 30 * round));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], fmt::format("start {}", stored)) << "restored exactly, nothing paid again";
     const int lastShown = std::atoi(lines.back().c_str());
