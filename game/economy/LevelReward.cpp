@@ -25,6 +25,13 @@ int LevelReward::RewardFor(int survivors) const {
   return static_cast<int>(std::clamp<std::int64_t>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+int LevelReward::Survivors() const {
+  int survivors = 0;
+  if (Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr)
+    for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
+  return survivors;
+}
+
 int LevelReward::coinsInFlight() const {
   int n = 0;
   for (const Flight& f : flights_) n += f.pay > 0;
@@ -50,10 +57,7 @@ void LevelReward::OnCreate() {
 
 void LevelReward::OnWinEnter() {
   PayTheRest();  // a win left before it was all paid is settled first
-  int survivors = 0;
-  if (Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr)
-    for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
-  reward_ = RewardFor(survivors);
+  reward_ = RewardFor(Survivors());
   unpaid_ = std::max(reward_, 0);
   if (engine::ui::Text* text = rewardText.get()) text->SetText("+" + UnitConversion::CashUnit(static_cast<float>(reward_), false));
   coinsDue_ = true;
@@ -62,12 +66,8 @@ void LevelReward::OnWinEnter() {
 }
 
 void LevelReward::ShowPopups() {
-  popupsShown_ = popupsToShow_ = 0;
-  if (Crowd* crowd = crowdRef ? crowdRef->crowd.get() : nullptr) {
-    int survivors = 0;
-    for (const auto& agent : crowd->SpawnedAgents()) survivors += agent.get() != nullptr;
-    popupsToShow_ = feedback ? std::min(survivors, maxPopups) : 0;
-  }
+  popupsShown_ = 0;
+  popupsToShow_ = feedback ? std::min(Survivors(), maxPopups) : 0;
   nextPopupAt_ = engine().time().time;
   if (popupsToShow_ > 0) ShowNextPopup();
 }

@@ -62,6 +62,8 @@ class LevelReward : public engine::Component {
 
   // base + perMember x survivors, held at the ends of the 32-bit range.
   int RewardFor(int survivors) const;
+  // The members of the player's crowd standing now.
+  int Survivors() const;
   // The current win's reward, and what of it the wallet has not been given yet.
   int reward() const { return reward_; }
   int unpaid() const { return unpaid_; }
