@@ -92,7 +92,9 @@ TEST(GameSettings, TheScreenWorksByTouchAndTheResetBringsAFreshPlayerBack) {
 
   ASSERT_TRUE(g.Tap("Settings/Panel/Card/ResetProgress"));
   g.Idle(30);
-  EXPECT_FALSE(saved.HasKey("Money_Data_Value"));
+  // The new scene's wallet starts from nothing and writes its 0 back, as on a first launch.
+  EXPECT_EQ(saved.GetInt("Money_Data_Value", -1), 0);
+  EXPECT_EQ(g.engine.activeScene().Find("Wallet/Counter/Amount")->GetComponent<engine::ui::Text>()->text(), "0");
   EXPECT_EQ(saved.GetInt("CurrentLevelID", 0), 0);
   EXPECT_EQ(g.engine.assets().Find<LevelsBank>("Levels")->CurrentLevelID(), 0);
   EXPECT_EQ(levelLabel(), "Level 1");
