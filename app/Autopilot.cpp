@@ -165,12 +165,18 @@ void Autopilot::BeforeFrame() {
     if (dragging_) pointer_.Release();
     dragging_ = tapping_ = false;
     tapCooldown_ = phase == "Win" ? 130 : 40;  // let the panel fade in (and a win's coins land)
+    bonusTapped_ = false;
     lastPhase_ = phase;
   }
   if (phase == "Menu") {
     TapButton("HUD/MenuPanel/Play");
   } else if (phase == "Win") {
-    TapButton("HUD/WinPanel/Next");
+    // Every second win it watches the video for the bonus first, then moves on.
+    engine::SceneObject* bonus = engine_.activeScene().Find("HUD/WinPanel/Bonus");
+    if (wins_ % 2 == 0 && !bonusTapped_ && bonus && bonus->activeInHierarchy())
+      bonusTapped_ = Tap(bonus);
+    else
+      TapButton("HUD/WinPanel/Next");
   } else if (phase == "Fail") {
     TapButton("HUD/FailPanel/Retry");
   } else if (phase == "InGame") {

@@ -1,10 +1,10 @@
 #pragma once
 // The autopilot: plays the game through the scripted pointer, as a player would. In the menu it
 // taps the play button; on the track it drags toward the better gate ahead and away from
-// obstacles; on a win it watches the reward counted into the wallet, then taps "Next"; on a loss
-// "Retry". An interstitial it closes once its close button is up; a rewarded video it watches to
-// the end. It reports each level it finishes, with the ads shown before the next level began and
-// the money in the wallet then.
+// obstacles; on a win it watches the reward counted into the wallet, then taps "Next" (on every
+// second win it first watches the bonus video); on a loss "Retry". An interstitial it closes once
+// its close button is up; a rewarded video it watches to the end. It reports each level it
+// finishes, with the ads shown before the next level began and the money in the wallet then.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -73,6 +73,7 @@ class Autopilot {
   LevelReport current_;
   bool linePending_ = false;  // the finished level's line waits for its ads
   bool rewardEarned_ = false;
+  bool bonusTapped_ = false;  // this win's bonus video was asked for
   std::vector<engine::Connection> adEvents_;
   double levelStart_ = 0;
   std::chrono::steady_clock::time_point wallStart_;
