@@ -38,6 +38,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--autoplay-worst", out.autoplayWorst, "With --autoplay: take the worse gate of every pair (to see a loss)");
   cli.add_option("--levels", out.levels, "With --autoplay: stop after this many levels and print a summary")
       ->check(CLI::Range(1, kMaxCount).description(""));
+  cli.add_option("--level", out.startLevel, "Start at this level ID (0 is the first level), kept as the player's progress")
+      ->check(CLI::Range(0, 10000));
   cli.add_flag("--frame-stats", out.frameStats, "At exit, print the frames run, the seconds they took and the frame rate");
   cli.add_flag("--verbose", out.verbose, "Print the log's information lines too (errors always print)");
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");

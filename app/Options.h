@@ -17,6 +17,7 @@ struct AppOptions {
   bool autoplay = false;           // the autopilot plays
   bool autoplayWorst = false;      // the autopilot takes the worse gates
   int levels = 0;                  // with autoplay: levels to play (0: until the frames run out)
+  std::optional<int> startLevel;   // the level ID to store as the player's progress before starting
   std::string scene;               // a scene of the build list to start in
   std::string contentDir;          // default: the content folder next to the executable
   bool checkContent = false;       // validate the content and exit

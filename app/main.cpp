@@ -161,6 +161,7 @@ int Run(AppOptions opt) {
   const std::string saveFolder = SaveFolder(opt);
   auto store = OpenStore(opt, saveFolder, exitCode);
   if (!store) return exitCode;
+  if (opt.startLevel) store->SetInt("CurrentLevelID", *opt.startLevel);
 
   // Declared before the engine so that the renderer (an engine system) goes first.
   std::unique_ptr<engine::Window> window;

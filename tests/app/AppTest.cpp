@@ -69,6 +69,7 @@ TEST(App, UsageProblemsGetOneClearMessage) {
       {"--headless --ads fill=2", "", 2, "fill is a share between 0 and 1"},
       {"--headless --ads fill=1 --no-ads", "", 2, "choose one"},
       {"--events 0", "", 2, "--events wants a number"},
+      {"--headless --level -1", "", 2, "--level"},
   };
   for (const Case& c : cases) {
     const RunResult r = Throng(c.args, c.env);
@@ -149,6 +150,17 @@ TEST(App, AutopilotWinsTheFirstLevelAndTheLevelSurvivesARestart) {
   EXPECT_EQ(firstMoney, firstPaid) << "from an empty wallet";
   EXPECT_GT(secondPaid, 0);
   EXPECT_EQ(secondMoney, firstMoney + secondPaid) << "the first level's money was kept";
+}
+
+// --level starts further on and keeps that as the progress: the balance script relies on it.
+TEST(App, LevelOptionStartsThereAndIsKept) {
+  const std::string data = THRONG_BUILD_DIR "/app-test-level";
+  std::system(("rm -rf " + data).c_str());
+  const RunResult r = Throng("--headless --autoplay --levels 1 --seed 1 --level 7 --data-dir " + data);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("level 7 (chapter 2, sub-level 3): win"), std::string::npos) << r.output;
+  const RunResult next = Throng("--headless --autoplay --levels 1 --seed 1 --data-dir " + data);
+  EXPECT_NE(next.output.find("level 8 (chapter 2, sub-level 4)"), std::string::npos) << next.output;
 }
 
 TEST(App, TheWorseGatesLoseTheFirstLevelAndRetryPlaysItAgain) {
