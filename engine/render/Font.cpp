@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "engine/content/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -28,19 +28,25 @@ std::string Font::DefaultPath() {
     SDL_free(base);
   }
   if (const char* build = std::getenv("THRONG_BUILD_DIR")) candidates.push_back(fs::path(build) / "content/fonts/DejaVuSans.ttf");
+#ifdef __ANDROID__
+  candidates.emplace_back("content/fonts/DejaVuSans.ttf");  // in the package's assets
+#endif
   candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   for (const fs::path& p : candidates) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p.string();
+    // Opened through SDL, so a file inside Android assets counts as well.
+    if (SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb")) {
+      SDL_RWclose(rw);
+      return p.string();
+    }
   }
   return candidates.back().string();
 }
 
 Result<std::unique_ptr<Font>> Font::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot open font file " + path);
+  Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return Fail("cannot open font file " + path + ": " + bytes.error());
   std::unique_ptr<Font> f(new Font());
-  f->fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f->fontData_.assign(bytes->begin(), bytes->end());
   const unsigned char* data = f->fontData_.data();
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
   if (f->fontData_.size() < 12 || offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset))
