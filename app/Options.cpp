@@ -42,6 +42,12 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       ->check(CLI::Range(0, 10000));
   cli.add_flag("--frame-stats", out.frameStats, "At exit, print the frames run, the seconds they took and the frame rate");
   cli.add_flag("--verbose", out.verbose, "Print the log's information lines too (errors always print)");
+  cli.add_option("--record", out.record,
+                 "Write the run's input (pointer and keys per frame), seed, frame step and stored values to FILE "
+                 "(frames step by --fixed-dt, 1/60 s unless given)");
+  cli.add_option("--replay", out.replay, "Play the input recorded in FILE back, from the store it started with");
+  cli.add_option("--state-hash", out.stateHash, "Print a hash of the simulation's state every N frames")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
   cli.add_option("--content", out.contentDir, "Content folder (default: the one next to the executable)");
   auto* check = cli.add_option("--check-content", out.contentDir,
@@ -89,6 +95,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       return 2;
     }
     out.adsSeeded = ads.find("seed=") != std::string::npos;
+  }
+  if (!out.replay.empty() && (out.autoplay || !out.record.empty())) {
+    std::fprintf(stderr, "throng: --replay plays recorded input; it goes with neither --autoplay nor --record\n");
+    return 2;
   }
   if ((out.levels > 0 || out.autoplayWorst) && !out.autoplay) {
     std::fprintf(stderr, "throng: --levels and --autoplay-worst steer the autopilot; add --autoplay\n");

@@ -28,6 +28,9 @@ struct AppOptions {
   bool noAds = false;              // no ad network at all
   int events = 0;                  // print this many of the latest analytics events and exit (0: play)
   bool verbose = false;            // print the log's information lines as well as its errors
+  std::string record;              // write the run's input here (with the seed, step and store)
+  std::string replay;              // play a recorded run's input back
+  int stateHash = 0;               // print a hash of the simulation every this many frames (0: never)
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help printed: 0; bad

@@ -3,6 +3,7 @@
 #include <fmt/chrono.h>
 
 #include <chrono>
+#include <random>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/FramePacer.h"
 #include "app/KeyboardSteering.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/RenderDemo.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Content.h"
@@ -134,16 +136,36 @@ int CheckContent(const AppOptions& opt) {
 
 int Run(AppOptions opt) {
   int exitCode = 0;
-  if (opt.headless && opt.frames < 0 && opt.levels <= 0)
+  if (opt.headless && opt.frames < 0 && opt.levels <= 0 && opt.replay.empty())
     // Nothing would ever end it, and nothing is drawn: say so rather than sit silent.
     std::fprintf(stderr,
                  "throng: running headless: nothing is drawn and %s until stopped (Ctrl+C); --frames N or "
                  "--autoplay --levels N end it by itself\n",
                  opt.autoplay ? "the autopilot plays" : "the game waits in its menu");
   const std::string saveFolder = SaveFolder(opt);
-  auto store = OpenStore(opt, saveFolder, exitCode);
+  // A replay starts from what its recording started from: seed, step, stored values, content.
+  engine::InputRecording replay, recording;
+  if (!opt.replay.empty()) {
+    auto loaded = engine::InputRecording::Load(opt.replay);
+    if (!loaded) return std::fprintf(stderr, "throng: cannot replay: %s\n", loaded.error().c_str()), 2;
+    replay = std::move(loaded).value();
+    if (const std::string problem = ReplayProblem(replay, ContentDir(opt)); !problem.empty())
+      return std::fprintf(stderr, "throng: cannot replay %s: %s\n", opt.replay.c_str(), problem.c_str()), 2;
+    opt.seed = replay.seed;
+    opt.fixedDt = replay.fixedDeltaTime;
+    if (opt.frames < 0 || opt.frames > static_cast<int>(replay.frames.size())) opt.frames = static_cast<int>(replay.frames.size());
+  }
+  if (!opt.record.empty()) {
+    if (!opt.fixedDt) opt.fixedDt = 1.f / 60;  // a recorded run steps by a fixed step
+    if (!opt.seed) opt.seed = std::random_device{}();
+    recording.seed = *opt.seed;
+    recording.fixedDeltaTime = *opt.fixedDt;
+    recording.contentFingerprint = ContentFingerprint(ContentDir(opt));
+  }
+  auto store = opt.replay.empty() ? OpenStore(opt, saveFolder, exitCode) : StoreOf(replay);
   if (!store) return exitCode;
   if (opt.startLevel) store->SetInt("CurrentLevelID", *opt.startLevel);
+  if (!opt.record.empty()) KeepStore(*store, recording);
 
   // Declared before the engine so that the renderer (an engine system) goes first.
   std::unique_ptr<engine::Window> window;
@@ -190,6 +212,12 @@ int Run(AppOptions opt) {
     auto sdl = std::make_unique<engine::SdlInput>(window->sdl());
     sdlInput = sdl.get();
     def.input = std::make_unique<KeyboardSteering>(std::move(sdl));
+  }
+  if (!opt.replay.empty()) {
+    def.input = std::make_unique<engine::ReplayInput>(replay);
+  } else if (!opt.record.empty()) {
+    if (!def.input) def.input = std::make_unique<engine::ScriptedInput>();
+    def.input = std::make_unique<engine::RecordingInput>(std::move(def.input), recording);
   }
   const std::unique_ptr<engine::Engine> running = engine::CreateEngine(std::move(def));
   engine::Engine& engine = *running;
@@ -249,6 +277,8 @@ int Run(AppOptions opt) {
       autopilot->BeforeFrame();
     }
     engine.Tick(dt);
+    if (opt.stateHash > 0 && (frame + 1) % opt.stateHash == 0)
+      std::printf("state-hash frame %d %016llx\n", frame + 1, static_cast<unsigned long long>(StateHash(engine)));
     if (engine.quitRequested()) break;
     pacer.EndFrame(paced ? engine.time().targetFrameRate : 0);
   }
@@ -257,6 +287,12 @@ int Run(AppOptions opt) {
                 static_cast<unsigned long long>(pacer.frames() - 1), pacer.seconds(),
                 static_cast<double>(pacer.frames() - 1) / pacer.seconds(), pacer.longestFrameSeconds() * 1000);
   if (autopilot) autopilot->PrintSummary();
+  if (!opt.record.empty()) {
+    if (auto saved = recording.Save(opt.record); !saved) {
+      std::fprintf(stderr, "throng: the recording was not saved: %s\n", saved.error().c_str());
+      exitCode = 1;
+    }
+  }
   if (!opt.screenshot.empty()) {
     if (!renderer || !renderer->hasCapture()) {
       std::fprintf(stderr, "throng: no screenshot: the run ended before frame %d\n", opt.frames);

@@ -129,6 +129,8 @@ struct TypeInfo {
   std::type_index baseCpp = typeid(void);
   const TypeInfo* base = nullptr;  // linked when the registry is sealed
   std::vector<FieldInfo> fields;
+  // Run-time values the inspector shows beside the fields, never read from content (no `read`).
+  std::vector<FieldInfo> live;
   std::vector<MethodInfo> methods;
   const ComponentHooks* hooks = nullptr;
   std::function<std::unique_ptr<Component>()> makeComponent;
@@ -375,6 +377,23 @@ class TypeBuilder {
       (c->*set)(value);
       return true;
     };
+    return *this;
+  }
+
+  // A run-time value for the inspector (a data asset's current value, a machine's state): read
+  // through `get` (a getter, or anything callable on a const C&), shown and never written.
+  template <typename F>
+  TypeBuilder& Live(std::string name, F get) {
+    using T = std::remove_cvref_t<std::invoke_result_t<F, const C&>>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.owner = &t_;
+    f.type = r_.template ValueTypeFor<T>();
+    f.write = [get, vt = f.type](const void* self, const TypeRegistry& r) {
+      const T value = std::invoke(get, *static_cast<const C*>(self));
+      return vt->encode(&value, r);
+    };
+    t_.live.push_back(std::move(f));
     return *this;
   }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/debug/Inspector.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -106,7 +107,8 @@ void Guarded(const DebugEntry& e, F&& call) {
 }  // namespace
 
 DebugPanel::DebugPanel(Engine& engine, Window* window)
-    : engine_(engine), window_(window), visibility_(engine.Get<DebugPanelVisibility>()) {
+    : engine_(engine), window_(window), visibility_(engine.Get<DebugPanelVisibility>()),
+      inspector_(std::make_unique<Inspector>(engine)) {
   if (window_) {
     renderer_ = &engine.Get<Renderer>();
     renderer_->SetDebugDrawer([this] { Draw(); });
@@ -272,7 +274,7 @@ void DebugPanel::BuildFrame() {
       tab_ = static_cast<Tab>(t);
       ImGui::BeginChild("page");
       if (tab_ == Tab::Options) DrawOptions();
-      else ImGui::TextDisabled("The scene, data assets and frame statistics.");
+      else inspector_->Draw();
       ImGui::EndChild();
       ImGui::EndTabItem();
     }

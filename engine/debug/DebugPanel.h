@@ -79,6 +79,8 @@ class DebugOptionsList {
   std::vector<DebugEntry> entries_;
 };
 
+class Inspector;
+
 class DebugPanel final : public EngineSystem {
  public:
   // With a window, the panel draws into it through the renderer (which must exist).
@@ -95,6 +97,7 @@ class DebugPanel final : public EngineSystem {
   bool visible() const { return visible_; }
 
   DebugOptionsList& options() { return options_; }
+  Inspector& inspector() { return *inspector_; }
 
   // The tab shown: "Options" or "Inspector".
   enum class Tab { Options, Inspector };
@@ -129,6 +132,7 @@ class DebugPanel final : public EngineSystem {
   Renderer* renderer_ = nullptr;
   DebugPanelVisibility& visibility_;
   DebugOptionsList options_;
+  std::unique_ptr<Inspector> inspector_;
   ImGuiContext* context_ = nullptr;
   bool backendsReady_ = false;
   bool visible_ = false;

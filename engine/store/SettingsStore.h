@@ -69,6 +69,13 @@ class SettingsStore {
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
 
+  // Every key with its value, in key order (a replay keeps the store it started from).
+  using StoredValue = std::variant<int, float, std::string>;
+  template <typename F>
+  void ForEach(F&& visit) const {
+    for (const auto& [key, value] : values_) visit(std::string_view(key), static_cast<const StoredValue&>(value));
+  }
+
   // False while changes are kept in memory only because the file cannot be written (and why).
   bool saving() const { return notSaving_.empty(); }
   const std::string& notSavingReason() const { return notSaving_; }

@@ -118,6 +118,7 @@ template <typename A, typename T>
 engine::TypeBuilder<A> ValueAsset(TypeRegistry& r, const char* name) {
   auto b = r.Asset<A, ScriptableData<>>(name);
   b.Field("m_editorValue", FieldOf<A>(&ScriptableData<T>::m_editorValue))
+      .Live("Value", [](const A& a) { return a.Value(); })
       .Method("SetValue", OpOf<A>(&ScriptableData<T>::SetValue));
   return b;
 }
@@ -386,7 +387,16 @@ void RegisterStateMachine(TypeRegistry& r) {
         }
       });
 
-  r.Component<StateMachineManager>("StateMachineManager").Field("description", &StateMachineManager::description);
+  r.Component<StateMachineManager>("StateMachineManager")
+      .Field("description", &StateMachineManager::description)
+      .Live("CurrentState",
+            [](const StateMachineManager& m) {
+              const StateMachineRunner* runner = m.Runner();
+              return runner && runner->CurrentState() ? runner->CurrentState()->Name() : std::string();
+            })
+      .Live("RecentChanges", [](const StateMachineManager& m) {
+        return m.Runner() ? m.Runner()->RecentChanges() : std::vector<std::string>();
+      });
   r.Component<StateEventListener>("StateEventListener")
       .Field("state", &StateEventListener::state)
       .Field("onEnterState", &StateEventListener::onEnterState)

@@ -102,6 +102,8 @@ void StateMachineRunner::SetCurrentState(IStateBehaviour* newState) {
       if (_changeDepth == 1) _queued.clear();
       throw;
     }
+    if (_recent.size() == kRecentChanges) _recent.erase(_recent.begin());
+    _recent.push_back((m_currentState ? m_currentState->Name() : std::string("(start)")) + " -> " + newState->Name());
     m_currentState = newState;
   }
   if (_changeDepth == 0) PerformQueued();

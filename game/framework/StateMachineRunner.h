@@ -15,6 +15,8 @@
 // Also here, through the includes: states and behaviours, conditions, the description, and the
 // listener components (StateListeners.h).
 #include <deque>
+#include <string>
+#include <vector>
 #include <memory>
 #include <ranges>
 
@@ -48,6 +50,9 @@ class StateMachineRunner {
   void SetCurrentState(const StateTransition& transition);
 
   IStateBehaviour* CurrentState() const { return m_currentState; }
+  // The last few state changes, oldest first, as "From -> To" (for the developer inspector).
+  const std::vector<std::string>& RecentChanges() const { return _recent; }
+  static constexpr size_t kRecentChanges = 8;
   const IStateMachineDescription& Description() const { return *_stateMachineDescription; }
 
   // Views of the description's transitions that start at the current state, filtered afresh (in
@@ -63,6 +68,7 @@ class StateMachineRunner {
   }
 
  private:
+  std::vector<std::string> _recent;
   struct StartsAtCurrent {
     const StateMachineRunner* runner;
     bool operator()(const StateTransition& t) const {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/debug/DebugPanel.h"
+#include "engine/debug/Inspector.h"
+#include "game/framework/ScriptableData.h"
+#include "game/framework/StateMachineRunner.h"
 #include "game/levels/DebugOptions.h"
 #include "game/levels/LevelsBank.h"
 #include "tests/app/WholeGame.h"
@@ -59,4 +62,41 @@ TEST(DebugPanelInGame, OpensFromTheSettingsScreenHidesTheBannerAndItsEntriesPlay
   panel.Hide();
   g.Idle(70);  // loaded again
   EXPECT_TRUE(ads.bannerShown()) << "ads on again and the panel closed";
+}
+
+TEST(DebugPanelInGame, TheInspectorShowsEveryComponentAndTheMachineAndDataValuesLive) {
+  WholeGame g;
+  auto& panel = g.engine.Get<engine::DebugPanel>();
+  engine::Inspector& inspector = panel.inspector();
+  auto* machine = g.engine.FindFirstActive<StateMachineManager>();
+  ASSERT_NE(machine, nullptr);
+  g.Idle(2);
+  EXPECT_EQ(inspector.Value(*machine, "CurrentState"), "Menu");
+  for (int i = 0; i < 600 && inspector.Value(*machine, "CurrentState") != "InGame"; ++i) g.Frame();
+  EXPECT_EQ(inspector.Value(*machine, "CurrentState"), "InGame");
+  const auto changes = inspector.Value(*machine, "RecentChanges");
+  ASSERT_TRUE(changes.is_array() && !changes.empty()) << changes.dump();
+  EXPECT_EQ(changes.back(), "Menu -> InGame");
+  // A data-bank value reads what the bank holds now, not what its asset was authored with.
+  auto* money = g.engine.assets().Create<IntScriptableData>("InspectedMoney");
+  money->m_editorValue = 5;
+  money->SetValue(40);
+  EXPECT_EQ(inspector.Value(*money, "Value"), 40);
+  EXPECT_EQ(inspector.Value(*money, "m_editorValue"), 5);
+
+  // Every component of the running game draws in the tab, one after another, without a fault.
+  panel.Show();
+  panel.SelectTab(engine::DebugPanel::Tab::Inspector);
+  std::vector<engine::Component*> all;
+  for (const auto& root : g.engine.activeScene().roots()) root->GetComponentsInChildren(all, true);
+  ASSERT_GT(all.size(), 50u);
+  // The game runs on meanwhile (bullets come and go): hold them weakly.
+  std::vector<engine::Ref<engine::Component>> held(all.begin(), all.end());
+  engine::LogCapture log;
+  for (const auto& c : held) {
+    if (!c) continue;
+    inspector.Select(c.get());
+    g.Idle();
+  }
+  EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }

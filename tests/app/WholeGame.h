@@ -44,6 +44,9 @@ struct WholeGame {
   explicit WholeGame(std::unique_ptr<engine::SettingsStore> store = nullptr,
                      std::optional<engine::LocalAdSettings> ads = std::nullopt)
       : running(Create(pointer, std::move(store), ads)), engine(*running) {
+    Start();
+  }
+  void Start() {
     InstallGame(engine);
     auto& types = engine.Get<engine::TypeRegistry>();
     RegisterGameTypes(types);
@@ -52,7 +55,13 @@ struct WholeGame {
     engine.Get<engine::Audio>().SetSoundFolder(THRONG_SOURCE_DIR "/content");
     engine.assets().EnableAll();
     engine.LoadScene(content ? content->startScene() : 0);
-    autopilot = std::make_unique<Autopilot>(engine, *pointer, out);
+    if (pointer) autopilot = std::make_unique<Autopilot>(engine, *pointer, out);
+  }
+  // The game on an engine of the test's own definition (input source, seed, store); the
+  // autopilot plays through `finger` when one is given.
+  WholeGame(engine::EngineDef def, engine::ScriptedInput* finger)
+      : pointer(finger), running(engine::CreateEngine(std::move(def))), engine(*running) {
+    Start();
   }
   ~WholeGame() { std::fclose(out); }
   WholeGame(const WholeGame&) = delete;
