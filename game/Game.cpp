@@ -12,6 +12,7 @@
 #include "game/levels/LevelTypes.h"
 #include "game/monetisation/MonetisationTypes.h"
 #include "game/monetisation/Quillmesh.h"
+#include "game/rendering/RenderingDebug.h"
 #include "game/rendering/RenderingTypes.h"
 #include "game/ui/UiGameTypes.h"
 
@@ -31,4 +32,5 @@ void InstallGame(engine::Engine& engine) {
   engine.Emplace<DataBank>();
   engine.Emplace<Quillmesh>(engine);
   DebugOptions::AddToPanel(engine.Get<engine::DebugPanel>().options(), engine);
+  AddRenderingToPanel(engine.Get<engine::DebugPanel>().options(), engine);
 }

@@ -2,7 +2,10 @@
 // N characters from primitives (capsule body, sphere head, box gun, blob shadow) and 1000 bullets
 // with trails in flight. Each iteration is one engine frame plus glFinish, so the time includes
 // the GPU's (on Mesa's llvmpipe, the CPU rasteriser's) work. Counters are from the last frame;
-// draw calls should not grow with the crowd.
+// draw calls should not grow with the crowd. The post-processing cases run the game camera's
+// PostProcessor with the game's shaders (content/assets/render/Shaders.json): none, the vignette,
+// or the vignette and the blur at half size; the scaled cases draw the 3D image at a fraction of
+// the window (render scale) and stretch it.
 //
 // On Mesa's llvmpipe the vertex work happens inside the draw calls, so render_cpu_ms includes it;
 // the engine's own share of the frame is small (a profile shows the rasteriser). allocs/frame
@@ -15,12 +18,15 @@
 #include <GLES3/gl3.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/OffscreenWindow.h"
+#include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/core/Log.h"
@@ -30,6 +36,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/rendering/PostProcessor.h"
 
 namespace {
 
@@ -60,7 +67,30 @@ void Part(engine::Engine& e, engine::SceneObject* parent, PrimitiveType type, Ve
   o->AddComponent<engine::MeshRenderer>(type, m);
 }
 
-void BuildCrowd(engine::Engine& e, int characters, int bullets, int labels) {
+struct CrowdCase {
+  int labels = 0;
+  int postPasses = -1;  // -1: no PostProcessor; 0: one with both passes off; 1: vignette; 2: and blur
+  float renderScale = 1;
+};
+
+// The game camera's post-processing, with the game's own shaders.
+void AddPostProcessing(engine::Engine& e, engine::SceneObject& camera, int passes) {
+  std::ifstream in(THRONG_SOURCE_DIR "/content/assets/render/Shaders.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!engine::Content::LoadFiles(e, e.Get<engine::TypeRegistry>(), {{"assets/render/Shaders.json", text.str()}}))
+    return;
+  auto* post = camera.AddComponent<PostProcessor>();
+  post->VignetteShader = e.assets().Find<engine::Shader>("Vignette");
+  post->BlurShader = e.assets().Find<engine::Shader>("Blur");
+  post->VignetteEnabled = passes >= 1;
+  post->BlurEnabled = passes >= 2;
+  post->BlurRadius = 3;
+  post->BlurTextureResolutionDivider = 2;
+}
+
+void BuildCrowd(engine::Engine& e, int characters, int bullets, const CrowdCase& options) {
+  const int labels = options.labels;
   engine::Material* body = MakeMaterial(e, "body", {0.22f, 0.52f, 0.98f});
   engine::Material* head = MakeMaterial(e, "head", {1.f, 0.86f, 0.72f});
   engine::Material* gun = MakeMaterial(e, "gun", {0.18f, 0.19f, 0.24f});
@@ -74,6 +104,7 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets, int labels) {
   cam->transform().SetPosition({0, 4 + half * 1.6f, -4 - half * 1.4f});
   cam->transform().LookAt({0, 0, half * 0.8f});
   cam->AddComponent<engine::Camera>();
+  if (options.postPasses >= 0) AddPostProcessing(e, *cam, options.postPasses);
   e.CreateObject("sun")->AddComponent<engine::Light>();
   Part(e, nullptr, PrimitiveType::Box, {0, -0.1f, 20}, {std::max(8.f, half * 2 + 2), 0.2f, 60}, ground);
 
@@ -105,7 +136,7 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets, int labels) {
   }
 }
 
-void RenderCrowd(benchmark::State& state, int labels) {
+void RenderCrowd(benchmark::State& state, const CrowdCase& options) {
   engine::Log::SetEchoToStderr(false);
   auto window = bench_support::OpenOffscreenWindow(state);
   if (!window) return;
@@ -115,7 +146,8 @@ void RenderCrowd(benchmark::State& state, int labels) {
     auto& renderer = e.Get<engine::Renderer>();
     e.SetBuildList({{"crowd", nullptr}});
     e.LoadScene(0);
-    BuildCrowd(e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), labels);
+    renderer.SetResolutionScale(options.renderScale, options.renderScale);
+    BuildCrowd(e, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), options);
     for (int i = 0; i < 30; ++i) {  // trails fill, buffers settle
       e.Tick(1.f / 60);
       glFinish();
@@ -142,11 +174,20 @@ void RenderCrowd(benchmark::State& state, int labels) {
 
 }  // namespace
 
-void render_crowd(benchmark::State& state) { RenderCrowd(state, 0); }
+void render_crowd(benchmark::State& state) { RenderCrowd(state, {}); }
 // render_crowd_labelled/<characters>/<bullets>/<labels>: the same with world text labels.
-void render_crowd_labelled(benchmark::State& state) { RenderCrowd(state, static_cast<int>(state.range(2))); }
+void render_crowd_labelled(benchmark::State& state) { RenderCrowd(state, {.labels = static_cast<int>(state.range(2))}); }
+// render_crowd_post/<characters>/<bullets>/<passes>: with the PostProcessor (0 both passes off,
+// 1 vignette, 2 vignette and half-size blur).
+void render_crowd_post(benchmark::State& state) { RenderCrowd(state, {.postPasses = static_cast<int>(state.range(2))}); }
+// render_crowd_scaled/<characters>/<bullets>/<percent>: the 3D image at this render scale.
+void render_crowd_scaled(benchmark::State& state) {
+  RenderCrowd(state, {.renderScale = static_cast<float>(state.range(2)) / 100.f});
+}
 
 BENCHMARK(render_crowd)->Args({10, 1000})->Args({300, 1000})->Args({3000, 1000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(render_crowd_labelled)->Args({300, 1000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(render_crowd_post)->Args({300, 1000, 0})->Args({300, 1000, 1})->Args({300, 1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(render_crowd_scaled)->Args({300, 1000, 100})->Args({300, 1000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

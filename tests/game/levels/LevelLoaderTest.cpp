@@ -190,7 +190,9 @@ TEST(DebugOptions, ThePanelListsTheEntriesByCategoryInDeclarationOrder) {
   for (const auto& e : entries) listed.push_back(e.category + "/" + e.name);
   EXPECT_EQ(listed, (std::vector<std::string>{"Ads/NoAds", "Level Progression/NextLevel", "Level Progression/LevelID",
                                               "Level Progression/LoadLevel", "Wallet/MoneyToAdd", "Wallet/AddMoney",
-                                              "Player Preferences/ResetDatas"}));
+                                              "Player Preferences/ResetDatas",
+                                              // the game's rendering entry, after the options object's
+                                              "Rendering/Dynamic Resolution"}));
   const engine::DebugEntry& level = entries[2];
   EXPECT_EQ(level.min, 0);
   EXPECT_EQ(level.max, DebugOptions::kMaxLevelID);
