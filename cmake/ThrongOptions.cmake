@@ -27,9 +27,13 @@ function(throng_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE throng_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Tests find fixtures and built programs through these, run from CTest or by hand.
+  # Tests find fixtures and built programs through these, run from CTest or by hand. A test that
+  # starts a built program puts THRONG_EMULATOR in front of it: empty natively, qemu-user when
+  # cross-compiled (CTest runs the tests themselves through it already).
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
   target_compile_definitions(${name} PRIVATE THRONG_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                             THRONG_BUILD_DIR="${PROJECT_BINARY_DIR}")
+                                             THRONG_BUILD_DIR="${PROJECT_BINARY_DIR}"
+                                             THRONG_EMULATOR="${emulator}")
   set(properties)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")

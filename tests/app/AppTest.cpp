@@ -16,7 +16,7 @@ struct RunResult {
 };
 
 RunResult Throng(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + " " THRONG_BUILD_DIR "/throng " + args + " 2>&1";
+  const std::string cmd = env + " " THRONG_EMULATOR " " THRONG_BUILD_DIR "/throng " + args + " 2>&1";
   RunResult r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -18,7 +18,9 @@ namespace testing_support {
 inline std::vector<std::string> RunAndKillAfter(const char* program, const std::vector<std::string>& arguments,
                                                 size_t lines) {
   std::vector<std::string> out;
-  std::vector<char*> argv{const_cast<char*>(program)};
+  std::vector<char*> argv;
+  if (*THRONG_EMULATOR) argv.push_back(const_cast<char*>(THRONG_EMULATOR));  // a cross build's foreign program
+  argv.push_back(const_cast<char*>(program));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int fds[2];
@@ -28,7 +30,7 @@ inline std::vector<std::string> RunAndKillAfter(const char* program, const std::
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    execv(program, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
