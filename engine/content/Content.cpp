@@ -3,15 +3,12 @@
 // entry points.
 #include "engine/content/Content.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "engine/content/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -919,14 +916,12 @@ Result<std::vector<ContentFile>, ContentErrors> Content::ReadFolder(const std::f
   }
   std::sort(paths.begin(), paths.end());  // a stable order for stable messages
   for (auto& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-      errors.Add(relative(p), "", fmt::format("cannot read: {}", std::strerror(errno)));
+    Result<std::string> text = ReadWholeFile(p.string());
+    if (!text) {
+      errors.Add(relative(p), "", fmt::format("cannot read: {}", text.error()));
       continue;
     }
-    files.push_back({relative(p), ss.str()});
+    files.push_back({relative(p), std::move(text).value()});
   }
   if (!fs::exists(dir / "build.json", ec))
     errors.Add("build.json", "", "missing: a content folder lists its scenes in build.json, {\"scenes\": [...]}");

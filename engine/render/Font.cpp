@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "engine/content/Files.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -37,10 +37,10 @@ std::string Font::DefaultPath() {
 }
 
 Result<std::unique_ptr<Font>> Font::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail("cannot open font file " + path);
+  Result<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return Fail("cannot open font file " + path + ": " + bytes.error());
   std::unique_ptr<Font> f(new Font());
-  f->fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f->fontData_.assign(bytes->begin(), bytes->end());
   const unsigned char* data = f->fontData_.data();
   const int offset = stbtt_GetFontOffsetForIndex(data, 0);
   if (f->fontData_.size() < 12 || offset < 0 || !stbtt_InitFont(&f->info_->font, data, offset))
