@@ -5,9 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <string_view>
 
 #include "app/Autopilot.h"
 #include "app/FramePacer.h"
@@ -32,25 +30,6 @@
 #include "game/monetisation/Quillmesh.h"
 
 namespace {
-
-// True when SDL can open a window here: a display, or an offscreen driver the user asked for with
-// SDL_VIDEODRIVER. SDL falls back to its offscreen driver by itself when there is no display; that
-// counts as no display, since nobody would see the window.
-bool OpenVideo() {
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    SDL_SetError("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    return false;
-  }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
-  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && (!requested || driver != requested)) {
-    SDL_SetError("no X11 or Wayland display found");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return false;
-  }
-  return true;
-}
 
 // The save folder: --data-dir, or SDL's per-user folder (empty when there is none).
 std::string SaveFolder(const AppOptions& opt) {
@@ -125,9 +104,12 @@ int PrintEvents(const AppOptions& opt) {
 // there), else the source tree's.
 std::filesystem::path ContentDir(const AppOptions& opt) {
   if (!opt.contentDir.empty()) return opt.contentDir;
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec && std::filesystem::is_directory(exe.parent_path() / "content")) return exe.parent_path() / "content";
+  if (char* base = SDL_GetBasePath()) {
+    const std::filesystem::path beside = std::filesystem::path(base) / "content";
+    SDL_free(base);
+    std::error_code ec;
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+  }
   return THRONG_SOURCE_CONTENT;
 }
 
@@ -166,11 +148,11 @@ int Run(AppOptions opt) {
   // Declared before the engine so that the renderer (an engine system) goes first.
   std::unique_ptr<engine::Window> window;
   if (!opt.headless) {
-    if (!OpenVideo()) {
+    if (auto video = engine::Window::StartVideo(); !video) {
       std::fprintf(stderr,
                    "throng: no display to open a window on (%s). Run 'scripts/play --headless --autoplay' to "
                    "watch the autopilot play without one, or set SDL_VIDEODRIVER=offscreen to draw offscreen.\n",
-                   SDL_GetError());
+                   video.error().c_str());
       return 2;
     }
     auto opened = engine::Window::Open({"Throng", opt.windowWidth, opt.windowHeight});

@@ -1,6 +1,10 @@
 # Warning and sanitizer flags for the project's own targets (not for third-party code).
 add_library(throng_options INTERFACE)
 target_compile_options(throng_options INTERFACE -Wall -Wextra)
+# No fused multiply-adds the source did not ask for: GCC fuses a*b+c by default where the base
+# instruction set has FMA (64-bit ARM) and cannot on x86-64's, so without this our float results
+# would differ between the two in the last bit, and the game's outcomes after a few levels with them.
+target_compile_options(throng_options INTERFACE -ffp-contract=off)
 if(THRONG_WERROR)
   target_compile_options(throng_options INTERFACE -Werror)
 endif()

@@ -28,10 +28,16 @@ std::string Font::DefaultPath() {
     SDL_free(base);
   }
   if (const char* build = std::getenv("THRONG_BUILD_DIR")) candidates.push_back(fs::path(build) / "content/fonts/DejaVuSans.ttf");
+#ifdef __ANDROID__
+  candidates.emplace_back("content/fonts/DejaVuSans.ttf");  // in the package's assets
+#endif
   candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
   for (const fs::path& p : candidates) {
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p.string();
+    // Opened through SDL, so a file inside Android assets counts as well.
+    if (SDL_RWops* rw = SDL_RWFromFile(p.string().c_str(), "rb")) {
+      SDL_RWclose(rw);
+      return p.string();
+    }
   }
   return candidates.back().string();
 }

@@ -2,9 +2,27 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/render/Gl.h"
 
 namespace engine {
+
+Result<void> Window::StartVideo() {
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+#ifndef __ANDROID__  // a phone always has its screen
+  if (!requested && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    return Fail(std::string("neither DISPLAY nor WAYLAND_DISPLAY is set"));
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(std::string(SDL_GetError()));
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && (!requested || driver != requested)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return Fail(std::string("no X11 or Wayland display found"));
+  }
+  return {};
+}
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   const auto fail = [](const std::string& what) { return Fail(what + ": " + SDL_GetError()); };

@@ -19,6 +19,10 @@ struct WindowOptions {
 
 class Window {
  public:
+  // Starts SDL's video for a window someone can see, or says why there is no display: on a desktop
+  // neither DISPLAY nor WAYLAND_DISPLAY, or SDL fell back to its offscreen driver by itself. An
+  // offscreen driver asked for with SDL_VIDEODRIVER counts.
+  static Result<void> StartVideo();
   // Opens the window and makes its context current, or says why it cannot (no video driver, no
   // GL ES 3 context).
   static Result<std::unique_ptr<Window>> Open(const WindowOptions& options);
