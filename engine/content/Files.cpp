@@ -16,11 +16,11 @@ Result<std::string> ReadWholeFile(const std::string& path) {
   errno = 0;
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return Fail(why(errno));
-  const Sint64 size = SDL_RWsize(rw);  // -1 when the stream does not know
+  // Read in chunks, not by the size: a stream may not know its size (-1), and a folder opened as a
+  // file claims an absurd one. A read that fails looks like the end of the file, so the count is
+  // checked against the size afterwards.
+  const Sint64 size = SDL_RWsize(rw);
   std::string bytes;
-  if (size > 0) bytes.reserve(static_cast<size_t>(size));
-  // Chunks rather than the size alone: a stream may not know its size. A read that fails looks
-  // like the end of the file, so the count is checked against the size.
   char chunk[16384];
   errno = 0;
   for (size_t n; (n = SDL_RWread(rw, chunk, 1, sizeof chunk)) > 0;) bytes.append(chunk, n);
