@@ -208,9 +208,16 @@ TEST(Audio, TheSdlDeviceGetsTheMixedSoundAndSilenceWhenMuted) {
     auto* clip = w.engine().assets().Create<engine::AudioClip>("Tone");
     clip->file = "tone.wav";
     clip->Play();
-    SDL_Delay(150);
+    // Waits for what the device has mixed, not for a fixed time: the device runs from the
+    // engine's start, and how much it writes meanwhile depends on the machine (an emulator writes
+    // seconds of silence while the test sets up). Bounded, so a silent device fails, not hangs.
+    const auto waitFor = [](auto done) {
+      for (int ms = 0; ms < 5000 && !done(); ++ms) SDL_Delay(1);
+    };
+    waitFor([&] { return audio.lastPeak() > 0.4f; });
     audio.SetMasterVolume(0);
-    SDL_Delay(150);
+    waitFor([&] { return audio.lastPeak() == 0.f; });
+    SDL_Delay(50);  // a few more muted blocks
   }  // the device closes with the engine
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   std::ifstream f(out, std::ios::binary);
@@ -219,10 +226,16 @@ TEST(Audio, TheSdlDeviceGetsTheMixedSoundAndSilenceWhenMuted) {
   const size_t n = bytes.size() / sizeof(float);
   ASSERT_GT(n, static_cast<size_t>(rate / 10)) << "the device played for a while";
   const auto* s = reinterpret_cast<const float*>(bytes.data());
-  float loudest = 0, lastQuarter = 0;
-  for (size_t i = 0; i < n; ++i) loudest = std::max(loudest, std::fabs(s[i]));
-  for (size_t i = n * 3 / 4; i < n; ++i) lastQuarter = std::max(lastQuarter, std::fabs(s[i]));
+  float loudest = 0;
+  size_t first = n, last = 0;  // where the tone is heard
+  for (size_t i = 0; i < n; ++i) {
+    loudest = std::max(loudest, std::fabs(s[i]));
+    if (std::fabs(s[i]) > 0.01f) first = std::min(first, i), last = i;
+  }
   EXPECT_NEAR(loudest, 0.5f, 0.05f);
-  EXPECT_EQ(lastQuarter, 0.f) << "muted before the end";
+  ASSERT_LT(first, n) << "the tone was heard";
+  // Muted as soon as it was heard: far short of the tone's two seconds, and silent to the end.
+  EXPECT_LT((last - first) / 2, static_cast<size_t>(rate)) << "muted before the tone's end";
+  EXPECT_GT(n - last, static_cast<size_t>(2 * 512)) << "muted blocks after the tone";
   fs::remove_all(dir);
 }
