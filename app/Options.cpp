@@ -46,6 +46,9 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
                  "Write the run's input (pointer and keys per frame), seed, frame step and stored values to FILE "
                  "(frames step by --fixed-dt, 1/60 s unless given)");
   cli.add_option("--replay", out.replay, "Play the input recorded in FILE back, from the store it started with");
+  cli.add_flag("--watch", out.watch,
+               "Watch the content folder: a good edit rebuilds the game in its scene, keeping the level and the "
+               "wallet; a bad one is reported and the game keeps its content");
   cli.add_option("--state-hash", out.stateHash, "Print a hash of the simulation's state every N frames")
       ->check(CLI::PositiveNumber);
   cli.add_option("--scene", out.scene, "Start in this scene of the content's build list (default: its start scene)");
@@ -95,6 +98,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       return 2;
     }
     out.adsSeeded = ads.find("seed=") != std::string::npos;
+  }
+  if (out.watch && (!out.replay.empty() || !out.record.empty())) {
+    std::fprintf(stderr, "throng: --watch changes the content mid-run; a recorded or replayed run needs it fixed\n");
+    return 2;
   }
   if (!out.replay.empty() && (out.autoplay || !out.record.empty())) {
     std::fprintf(stderr, "throng: --replay plays recorded input; it goes with neither --autoplay nor --record\n");

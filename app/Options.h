@@ -30,6 +30,7 @@ struct AppOptions {
   bool verbose = false;            // print the log's information lines as well as its errors
   std::string record;              // write the run's input here (with the seed, step and store)
   std::string replay;              // play a recorded run's input back
+  bool watch = false;              // rebuild the game when its content changes on disk
   int stateHash = 0;               // print a hash of the simulation every this many frames (0: never)
 };
 

@@ -62,13 +62,17 @@ void KeepStore(const engine::SettingsStore& store, engine::InputRecording& recor
   });
 }
 
+void RestoreStore(const engine::InputRecording& recording, engine::SettingsStore& store) {
+  for (const auto& [key, value] : recording.store) {
+    if (const int* i = std::get_if<int>(&value)) store.SetInt(key, *i);
+    else if (const float* x = std::get_if<float>(&value)) store.SetFloat(key, *x);
+    else store.SetString(key, std::get<std::string>(value));
+  }
+}
+
 std::unique_ptr<engine::SettingsStore> StoreOf(const engine::InputRecording& recording) {
   auto store = engine::SettingsStore::InMemory();
-  for (const auto& [key, value] : recording.store) {
-    if (const int* i = std::get_if<int>(&value)) store->SetInt(key, *i);
-    else if (const float* x = std::get_if<float>(&value)) store->SetFloat(key, *x);
-    else store->SetString(key, std::get<std::string>(value));
-  }
+  RestoreStore(recording, *store);
   return store;
 }
 

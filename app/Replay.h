@@ -19,6 +19,8 @@ std::string ContentFingerprint(const std::filesystem::path& dir);
 
 // Copies every stored value into the recording.
 void KeepStore(const engine::SettingsStore& store, engine::InputRecording& recording);
+// Writes every value the recording kept into `store`.
+void RestoreStore(const engine::InputRecording& recording, engine::SettingsStore& store);
 // An in-memory store holding what the recording started from: a replay never touches a save.
 std::unique_ptr<engine::SettingsStore> StoreOf(const engine::InputRecording& recording);
 

@@ -11,6 +11,7 @@
 #include "app/Autopilot.h"
 #include "app/FramePacer.h"
 #include "app/KeyboardSteering.h"
+#include "app/HotReload.h"
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/RenderDemo.h"
@@ -185,102 +186,134 @@ int Run(AppOptions opt) {
     window = std::move(opened).value();
   }
 
-  engine::EngineDef def;
-  def.window = window.get();
-  def.store = std::move(store);
-  def.events = OpenEvents(saveFolder);
-  def.seed = opt.seed;
-  if (window) {
-    // Sound with a window; a machine without an audio device plays the game silently.
-    auto device = engine::SdlAudioOutput::Open();
-    if (device) def.audio = std::move(device).value();
-    else engine::Log::InfoF("No audio device ({}); the game runs silent.", device.error());
-  }
-  if (!opt.noAds) {
-    engine::LocalAdSettings ads = opt.ads;
-    if (opt.seed && !opt.adsSeeded) ads.seed = *opt.seed;
-    def.ads = [ads](engine::Engine& e) { return std::make_unique<engine::LocalAdNetwork>(e, ads); };
-  }
-  engine::ScriptedInput* autopilotFinger = nullptr;
-  engine::SdlInput* sdlInput = nullptr;
-  if (opt.autoplay) {
-    // The autopilot's finger replaces the player's; a window still shows the game.
-    auto finger = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
-    autopilotFinger = finger.get();
-    def.input = std::move(finger);
-  } else if (window) {
-    auto sdl = std::make_unique<engine::SdlInput>(window->sdl());
-    sdlInput = sdl.get();
-    def.input = std::make_unique<KeyboardSteering>(std::move(sdl));
-  }
-  if (!opt.replay.empty()) {
-    def.input = std::make_unique<engine::ReplayInput>(replay);
-  } else if (!opt.record.empty()) {
-    if (!def.input) def.input = std::make_unique<engine::ScriptedInput>();
-    def.input = std::make_unique<engine::RecordingInput>(std::move(def.input), recording);
-  }
-  const std::unique_ptr<engine::Engine> running = engine::CreateEngine(std::move(def));
-  engine::Engine& engine = *running;
-  InstallGame(engine);
-  // The debug panel sees keys first, so that typing into it does not steer the crowd.
-  if (sdlInput) sdlInput->SetEventHook([&engine](const SDL_Event& e) { return engine.Get<engine::DebugPanel>().OnSdlEvent(e); });
-  engine::Renderer* renderer = engine.Has<engine::Renderer>() ? &engine.Get<engine::Renderer>() : nullptr;
+  // --watch: a good content edit rebuilds the game on the same window, in the scene it was in,
+  // with the stored values (the level ID, the wallet) it had; a bad one leaves it as it is.
+  std::unique_ptr<ContentWatcher> watcher;
+  if (opt.watch) watcher = std::make_unique<ContentWatcher>(ContentDir(opt));
+  std::unique_ptr<engine::Engine> running;
   std::unique_ptr<Autopilot> autopilot;
-  if (opt.autoplay) {
-    autopilot = std::make_unique<Autopilot>(engine, *autopilotFinger, stdout);
-    autopilot->takeWorstGates = opt.autoplayWorst;
-    // One line per level: the desktop's logged pulses would drown it.
-    if (auto* haptics = dynamic_cast<engine::DesktopHaptics*>(&engine.Get<engine::Haptics>())) haptics->logPulses = false;
-    if (!opt.fixedDt && opt.headless) opt.fixedDt = 1.f / 60;
-  }
-  engine::TypeRegistry& types = engine.Get<engine::TypeRegistry>();
-  RegisterGameTypes(types);
-  auto content = engine::Content::Load(engine, types, ContentDir(opt));
-  if (!content) {
-    std::fprintf(stderr, "throng: the content has problems; the game will not start:\n%s",
-                 content.error().ToString().c_str());
-    return 1;
-  }
-  engine.Get<engine::Audio>().SetSoundFolder(ContentDir(opt));
-  engine.assets().EnableAll();
-  if (opt.demo) {
-    engine.SetBuildList({{"Demo", BuildRenderDemo}});
-    engine.LoadScene(0);
-  } else if (!opt.scene.empty()) {
-    const int index = engine.FindScene(opt.scene);
-    if (index < 0) {
-      std::fprintf(stderr, "throng: no scene \"%s\" in the content's build list\n", opt.scene.c_str());
-      return 2;
-    }
-    engine.LoadScene(index);
-  } else {
-    engine.LoadScene(content->startScene());
-  }
-
+  engine::Renderer* renderer = nullptr;
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   // Paced to the target frame rate only where someone watches in real time.
   const bool paced = !opt.headless && !opt.fixedDt;
   FramePacer pacer(window.get());
-  for (int frame = 0; opt.frames < 0 || frame < opt.frames; ++frame) {
-    float dt;
-    if (opt.fixedDt) {
-      dt = *opt.fixedDt;
+  int frame = 0;
+  for (bool rebuild = true; rebuild;) {
+    rebuild = false;
+    if (running) {
+      engine::InputRecording kept;
+      KeepStore(running->Get<engine::SettingsStore>(), kept);
+      opt.scene = running->activeScene().name();
+      autopilot.reset();
+      running.reset();  // the old game closes its store before the new one opens it
+      store = OpenStore(opt, saveFolder, exitCode);
+      if (!store) return exitCode;
+      RestoreStore(kept, *store);
+    }
+    engine::EngineDef def;
+    def.window = window.get();
+    def.store = std::move(store);
+    def.events = OpenEvents(saveFolder);
+    def.seed = opt.seed;
+    if (window) {
+      // Sound with a window; a machine without an audio device plays the game silently.
+      auto device = engine::SdlAudioOutput::Open();
+      if (device) def.audio = std::move(device).value();
+      else engine::Log::InfoF("No audio device ({}); the game runs silent.", device.error());
+    }
+    if (!opt.noAds) {
+      engine::LocalAdSettings ads = opt.ads;
+      if (opt.seed && !opt.adsSeeded) ads.seed = *opt.seed;
+      def.ads = [ads](engine::Engine& e) { return std::make_unique<engine::LocalAdNetwork>(e, ads); };
+    }
+    engine::ScriptedInput* autopilotFinger = nullptr;
+    engine::SdlInput* sdlInput = nullptr;
+    if (opt.autoplay) {
+      // The autopilot's finger replaces the player's; a window still shows the game.
+      auto finger = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
+      autopilotFinger = finger.get();
+      def.input = std::move(finger);
+    } else if (window) {
+      auto sdl = std::make_unique<engine::SdlInput>(window->sdl());
+      sdlInput = sdl.get();
+      def.input = std::make_unique<KeyboardSteering>(std::move(sdl));
+    }
+    if (!opt.replay.empty()) {
+      def.input = std::make_unique<engine::ReplayInput>(replay);
+    } else if (!opt.record.empty()) {
+      if (!def.input) def.input = std::make_unique<engine::ScriptedInput>();
+      def.input = std::make_unique<engine::RecordingInput>(std::move(def.input), recording);
+    }
+    running = engine::CreateEngine(std::move(def));
+    engine::Engine& engine = *running;
+    InstallGame(engine);
+    // The debug panel sees keys first, so that typing into it does not steer the crowd.
+    if (sdlInput) sdlInput->SetEventHook([&engine](const SDL_Event& e) { return engine.Get<engine::DebugPanel>().OnSdlEvent(e); });
+    renderer = engine.Has<engine::Renderer>() ? &engine.Get<engine::Renderer>() : nullptr;
+    if (opt.autoplay) {
+      autopilot = std::make_unique<Autopilot>(engine, *autopilotFinger, stdout);
+      autopilot->takeWorstGates = opt.autoplayWorst;
+      // One line per level: the desktop's logged pulses would drown it.
+      if (auto* haptics = dynamic_cast<engine::DesktopHaptics*>(&engine.Get<engine::Haptics>())) haptics->logPulses = false;
+      if (!opt.fixedDt && opt.headless) opt.fixedDt = 1.f / 60;
+    }
+    engine::TypeRegistry& types = engine.Get<engine::TypeRegistry>();
+    RegisterGameTypes(types);
+    auto content = engine::Content::Load(engine, types, ContentDir(opt));
+    if (!content) {
+      std::fprintf(stderr, "throng: the content has problems; the game will not start:\n%s",
+                   content.error().ToString().c_str());
+      return 1;
+    }
+    engine.Get<engine::Audio>().SetSoundFolder(ContentDir(opt));
+    engine.assets().EnableAll();
+    if (opt.demo) {
+      engine.SetBuildList({{"Demo", BuildRenderDemo}});
+      engine.LoadScene(0);
+    } else if (!opt.scene.empty()) {
+      // After a rebuild, the scene the game was in.
+      const int index = engine.FindScene(opt.scene);
+      if (index < 0) {
+        std::fprintf(stderr, "throng: no scene \"%s\" in the content's build list\n", opt.scene.c_str());
+        return 2;
+      }
+      engine.LoadScene(index);
     } else {
-      const auto now = Clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
+      engine.LoadScene(content->startScene());
     }
-    if (renderer && !opt.screenshot.empty() && frame == opt.frames - 1) renderer->CaptureNextFrame();
-    if (autopilot) {
-      if (opt.levels > 0 && autopilot->Done(opt.levels)) break;
-      autopilot->BeforeFrame();
+
+    engine::Connection refusedEdit;  // the banner of a content edit the watcher refused
+    for (; opt.frames < 0 || frame < opt.frames; ++frame) {
+      float dt;
+      if (opt.fixedDt) {
+        dt = *opt.fixedDt;
+      } else {
+        const auto now = Clock::now();
+        dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+      }
+      if (renderer && !opt.screenshot.empty() && frame == opt.frames - 1) renderer->CaptureNextFrame();
+      if (autopilot) {
+        if (opt.levels > 0 && autopilot->Done(opt.levels)) break;
+        autopilot->BeforeFrame();
+      }
+      engine.Tick(dt);
+      if (opt.stateHash > 0 && (frame + 1) % opt.stateHash == 0)
+        std::printf("state-hash frame %d %016llx\n", frame + 1, static_cast<unsigned long long>(StateHash(engine)));
+      if (engine.quitRequested()) break;
+      pacer.EndFrame(paced ? engine.time().targetFrameRate : 0);
+      if (watcher) {
+        const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+        const ContentWatcher::Outcome seen = watcher->Poll(now);
+        if (seen == ContentWatcher::Outcome::Bad) refusedEdit = ShowRefusedEdit(engine, watcher->problems());
+        if (seen == ContentWatcher::Outcome::Good) {
+          rebuild = true;
+          ++frame;
+          break;
+        }
+      }
     }
-    engine.Tick(dt);
-    if (opt.stateHash > 0 && (frame + 1) % opt.stateHash == 0)
-      std::printf("state-hash frame %d %016llx\n", frame + 1, static_cast<unsigned long long>(StateHash(engine)));
-    if (engine.quitRequested()) break;
-    pacer.EndFrame(paced ? engine.time().targetFrameRate : 0);
   }
   if (opt.frameStats && pacer.frames() > 1)
     std::printf("frames: %llu in %.2f s, %.2f fps, longest frame %.1f ms\n",
