@@ -123,5 +123,6 @@ void RegisterEconomyTypes(engine::TypeRegistry& r) {
       .Method("ShowPopups", &LevelReward::ShowPopups)
       .Method("OnWinEnter", &LevelReward::OnWinEnter)
       .Method("OnWinExit", &LevelReward::OnWinExit)
+      .Method("MultiplyReward", &LevelReward::MultiplyReward)
       .Validate(CheckReward);
 }

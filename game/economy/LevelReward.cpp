@@ -63,6 +63,20 @@ void LevelReward::OnWinEnter() {
   coinsDue_ = true;
   coinsLaunched_ = coinsToLaunch_ = 0;
   nextCoinAt_ = engine().time().time + coinDelay;
+  multipliable_ = true;
+}
+
+void LevelReward::MultiplyReward(int factor) {
+  if (!multipliable_ || factor <= 1 || reward_ <= 0) return;
+  multipliable_ = false;
+  PayTheRest();
+  const long long total = std::min<long long>(static_cast<long long>(reward_) * factor, std::numeric_limits<int>::max());
+  unpaid_ = static_cast<int>(total - reward_);
+  reward_ = static_cast<int>(total);
+  if (engine::ui::Text* text = rewardText.get()) text->SetText("+" + UnitConversion::CashUnit(static_cast<float>(reward_), false));
+  coinsDue_ = true;
+  coinsLaunched_ = coinsToLaunch_ = 0;
+  nextCoinAt_ = engine().time().time;
 }
 
 void LevelReward::ShowPopups() {

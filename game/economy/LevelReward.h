@@ -73,7 +73,14 @@ class LevelReward : public engine::Component {
   void ShowPopups();
   // Wired to the win phase's enter and exit.
   void OnWinEnter();
-  void OnWinExit() { PayTheRest(); }
+  void OnWinExit() {
+    multipliable_ = false;
+    PayTheRest();
+  }
+  // The bonus (a rewarded video watched for "x3"): the current win's reward becomes `factor`
+  // times as much, held at the top of the 32-bit range. What the coins still carried is paid at
+  // once and the extra flies in with a new round of coins. Once per win, and only during it.
+  void MultiplyReward(int factor);
 
   void OnCreate();
   void OnUpdate();
@@ -105,6 +112,7 @@ class LevelReward : public engine::Component {
   std::vector<Flight> flights_;
   int reward_ = 0;
   int unpaid_ = 0;
+  bool multipliable_ = false;  // a win is on and its reward has not been multiplied yet
   engine::Tween targetPunch_;
   // Pop-ups: how many this win shows, how many are shown, when the next one is due.
   int popupsToShow_ = 0, popupsShown_ = 0;

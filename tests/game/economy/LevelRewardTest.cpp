@@ -65,6 +65,27 @@ TEST(LevelReward, LeavingTheWinEarlyPaysTheRestAtOnceAndNoCoinPaysAgain) {
   EXPECT_EQ(w.amounts.size(), 4u);
 }
 
+// The bonus video's x3: once per win, only during it, the extra flying in after what was due.
+TEST(LevelReward, TheBonusMultipliesTheWinsRewardOnceAndOnlyDuringTheWin) {
+  Win w(7);
+  w.reward->MultiplyReward(3);
+  EXPECT_TRUE(w.amounts.empty()) << "no win yet: nothing to multiply";
+  w.reward->OnWinEnter();
+  while (w.amounts.size() < 3) w.Step(0.01);  // mid-payout
+  w.reward->MultiplyReward(3);
+  EXPECT_EQ(w.amounts.back(), 85) << "what the first coins carried is paid at once";
+  EXPECT_EQ(w.reward->reward(), 255);
+  EXPECT_EQ(w.cardText->text(), "+255");
+  w.reward->MultiplyReward(3);
+  w.Step(3);
+  EXPECT_EQ(w.amounts.back(), 255) << "three times the reward, once";
+  EXPECT_EQ(w.engine().Get<engine::SettingsStore>().GetInt(kMoneyKey), 255);
+  w.reward->OnWinExit();
+  w.reward->MultiplyReward(3);
+  w.Step(3);
+  EXPECT_EQ(w.amounts.back(), 255) << "after the win, nothing more";
+}
+
 TEST(LevelReward, TheWalletGoingAwayMidPayoutStillGetsTheWholeReward) {
   Win w(2);
   w.reward->OnWinEnter();
