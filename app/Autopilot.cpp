@@ -46,6 +46,8 @@ Autopilot::Autopilot(engine::Engine& engine, engine::ScriptedInput& pointer, std
   }));
 }
 
+Autopilot::~Autopilot() { PrintLine(); }
+
 void Autopilot::NoteAd(const char* what) {
   if (!current_.ads.empty()) current_.ads += " + ";
   current_.ads += what;

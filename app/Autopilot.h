@@ -37,6 +37,8 @@ struct LevelReport {
 class Autopilot {
  public:
   Autopilot(engine::Engine& engine, engine::ScriptedInput& pointer, std::FILE* out);
+  // Prints the last level's line if it still waits for its ads (the game rebuilt under it, say).
+  ~Autopilot();
 
   // Steers for the coming frame; call before each engine tick.
   void BeforeFrame();
