@@ -2,11 +2,14 @@
 // edit rebuilds the game, which goes on from the same level with the same money.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
+
+#include <sys/types.h>
 
 #include "app/HotReload.h"
 
@@ -54,22 +57,31 @@ TEST(HotReload, EditsWhileTheGameRunsHeadlessKeepItGoingAndTheGoodOneKeepsLevelA
   ContentCopy c("throng-watch-run");
   const std::string data = (fs::temp_directory_path() / "throng-watch-data").string();
   fs::remove_all(data);
-  const std::string cmd = THRONG_EMULATOR " " THRONG_BUILD_DIR "/throng --headless --watch --verbose --autoplay --levels 4 "
-                          "--seed 2 --content " + c.dir.string() + " --data-dir " + data + " 2>&1";
+  // The shell says the game's process id first: the test ends the game once it has seen enough,
+  // however fast the machine plays the levels meanwhile.
+  const std::string cmd = "sh -c 'echo $$; exec " THRONG_EMULATOR " " THRONG_BUILD_DIR
+                          "/throng --headless --watch --verbose --autoplay --levels 500 --seed 2 --content " +
+                          c.dir.string() + " --data-dir " + data + "' 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
+  char buffer[4096];
+  ASSERT_TRUE(std::fgets(buffer, sizeof buffer, p));
+  const pid_t game = static_cast<pid_t>(std::stol(buffer));
   // Level lines: "level 3 (...): win, ..., money 505 (+165)".
   const std::regex levelLine(R"(^level (\d+) .* money (\d+) \(\+(\d+)\))");
   enum { Playing, Broken, Improved, Rebuilt } stage = Playing;
   int lastLevel = -1, lastMoney = -1, levelBefore = -1, moneyBefore = -1, levelAfter = -1, moneyAfterStart = -1;
-  char buffer[4096];
   while (std::fgets(buffer, sizeof buffer, p)) {
     const std::string line = buffer;
     std::smatch m;
     if (std::regex_search(line, m, levelLine)) {
       const int level = std::stoi(m[1]), money = std::stoi(m[2]), gained = std::stoi(m[3]);
-      if (stage == Rebuilt && levelAfter < 0) levelAfter = level, moneyAfterStart = money - gained;
+      if (stage == Rebuilt && levelAfter < 0) {
+        levelAfter = level, moneyAfterStart = money - gained;
+        kill(game, SIGTERM);
+      }
       lastLevel = level, lastMoney = money;
+      if (stage != Rebuilt && level > 40) kill(game, SIGTERM);  // the edits were never seen: stop
       if (stage == Playing) c.Break(), stage = Broken;
     }
     if (stage == Broken && line.find("Content edit refused") != std::string::npos) c.Improve(), stage = Improved;
@@ -79,7 +91,7 @@ TEST(HotReload, EditsWhileTheGameRunsHeadlessKeepItGoingAndTheGoodOneKeepsLevelA
       moneyBefore = lastMoney;
     }
   }
-  EXPECT_EQ(pclose(p), 0);
+  pclose(p);
   ASSERT_EQ(stage, Rebuilt) << "the edits were not seen";
   EXPECT_EQ(levelAfter, levelBefore + 1) << "the rebuilt game plays on from the stored level";
   EXPECT_EQ(moneyAfterStart, moneyBefore) << "the wallet went over to the rebuilt game";
