@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Graphic.h"
+#include "game/levels/DebugOptions.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ int SaturatingAdd(int a, int b) { return Clamped(static_cast<std::int64_t>(a) + 
 int SaturatingSubtract(int a, int b) { return Clamped(static_cast<std::int64_t>(a) - b); }
 
 void WalletManager::OnCreate() {
+  // The debug panel's AddMoney pays into the wallet: a developer's button that did nothing would
+  // only mislead.
+  debugMoney_ = DebugOptions::Instance().onMoneyAdded().Connect([this](int amount) { AddMoney(amount); });
   MoneyData* money = moneyData.get();
   if (!money) {
     engine::Log::ErrorF("WalletManager on \"{}\" has no moneyData: the money is neither shown nor kept.",

@@ -16,6 +16,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 #include "engine/tween/TweenManager.h"
 #include "game/framework/ScriptableData.h"
 #include "game/framework/Singleton.h"
@@ -61,6 +62,7 @@ class WalletManager : public Singleton<WalletManager> {
 
   std::string key_;
   bool subscribed_ = false;
+  engine::Connection debugMoney_;  // the debug panel's AddMoney
 };
 
 // A marker component: no data, no behaviour.

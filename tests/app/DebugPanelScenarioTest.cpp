@@ -48,6 +48,10 @@ TEST(DebugPanelInGame, OpensFromTheSettingsScreenHidesTheBannerAndItsEntriesPlay
   for (int i = 0; i < 3; ++i) TapEntry(g, "LevelID", true);
   TapEntry(g, "LoadLevel");
   EXPECT_EQ(bank.CurrentLevelID(), 3);
+  DebugOptions::Instance().SetMoneyToAdd(250);
+  const int before = g.engine.Get<engine::SettingsStore>().GetInt("Money_Data_Value", 0);
+  TapEntry(g, "AddMoney");
+  EXPECT_EQ(g.engine.Get<engine::SettingsStore>().GetInt("Money_Data_Value", 0), before + 250) << "paid into the wallet";
   TapEntry(g, "NoAds");
   EXPECT_TRUE(DebugOptions::Instance().NoAds());
   g.engine.Get<engine::DebugPanel>().Hide();
