@@ -19,16 +19,16 @@ std::unique_ptr<SoundBuffer> DecodeWav(const std::string& path, int rate, std::s
     error = "cannot open it";
     return nullptr;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* data = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV_RW(file, /*freesrc=*/1, &spec, &data, &bytes)) {
+  if (!SDL_LoadWAV_RW(file, /*freesrc=*/1, &format, &data, &bytes)) {
     error = SDL_GetError();
     return nullptr;
   }
   auto buffer = std::make_unique<SoundBuffer>();
   buffer->name = path;
-  SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, rate);
+  SDL_AudioStream* stream = SDL_NewAudioStream(format.format, format.channels, format.freq, AUDIO_F32SYS, 1, rate);
   if (stream && SDL_AudioStreamPut(stream, data, static_cast<int>(bytes)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
     buffer->samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
     const int got = SDL_AudioStreamGet(stream, buffer->samples.data(),
