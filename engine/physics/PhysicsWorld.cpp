@@ -290,7 +290,9 @@ struct PhysicsWorld::Impl {
     return c->serial_ == serial && !c->gameObject().doomed();
   }
 
-  void BuildShape(Collider& c, const Vector3& scale);
+  void BuildShape(Collider& c, const Vector3& scale, bool inPlace);
+  bool Rescale(Actor& a, const Vector3& scale);
+  static bool SameShapeKind(const Collider& c);
   void Flush(Actor& a);
   void ApplyBodySettings(Actor& a);
   void PushMoved(Actor& a);
@@ -450,20 +452,33 @@ void PhysicsWorld::ApplyBodySettings(Actor& a) { impl_->ApplyBodySettings(a); }
 // ---------------------------------------------------------------------------------------------
 // 4. Building an object's Bullet objects
 
-void PhysicsWorld::Impl::BuildShape(Collider& c, const Vector3& scale) {
+namespace {
+// Puts a shape of type S into `slot`: a new one, or, when `inPlace`, the same object given the new
+// sizes (every pointer to it stays good: bodies, compounds and Bullet's pairs keep using it).
+template <typename S, typename... Args>
+S& PutShape(std::unique_ptr<btCollisionShape>& slot, bool inPlace, Args... args) {
+  if (!inPlace) {
+    slot = std::make_unique<S>(args...);
+  } else {
+    *static_cast<S*>(slot.get()) = S(args...);
+  }
+  return *static_cast<S*>(slot.get());
+}
+}  // namespace
+
+void PhysicsWorld::Impl::BuildShape(Collider& c, const Vector3& scale, bool inPlace) {
   const Vector3 s = glm::max(glm::abs(scale), Vector3(1e-4f));
-  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionShape>& slot = c.bulletShape_;
   switch (c.kind_) {
     case ColliderShape::Box: {
       const Vector3 half = glm::max(c.size_ * s * 0.5f, Vector3(1e-4f));
-      auto box = std::make_unique<btBoxShape>(ToBt(half));
+      btBoxShape& box = PutShape<btBoxShape>(slot, inPlace, ToBt(half));
       const float smallest = std::min({half.x, half.y, half.z});
-      if (smallest < 2 * box->getMargin()) box->setMargin(smallest * 0.5f);  // thin boxes keep their size
-      shape = std::move(box);
+      if (smallest < 2 * box.getMargin()) box.setMargin(smallest * 0.5f);  // thin boxes keep their size
       break;
     }
     case ColliderShape::Sphere:
-      shape = std::make_unique<btSphereShape>(std::max(c.radius_ * std::max({s.x, s.y, s.z}), 1e-4f));
+      PutShape<btSphereShape>(slot, inPlace, std::max(c.radius_ * std::max({s.x, s.y, s.z}), 1e-4f));
       break;
     case ColliderShape::Capsule: {
       const int axis = c.direction_;
@@ -471,18 +486,52 @@ void PhysicsWorld::Impl::BuildShape(Collider& c, const Vector3& scale) {
       const float r = std::max(c.radius_ * cross, 1e-4f);
       const float cylinder = std::max(c.height_ * s[axis] - 2 * r, 0.f);
       if (axis == 0)
-        shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+        PutShape<btCapsuleShapeX>(slot, inPlace, r, cylinder);
       else if (axis == 2)
-        shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        PutShape<btCapsuleShapeZ>(slot, inPlace, r, cylinder);
       else
-        shape = std::make_unique<btCapsuleShape>(r, cylinder);
+        PutShape<btCapsuleShape>(slot, inPlace, r, cylinder);
       break;
     }
   }
-  c.bulletShape_ = std::move(shape);
   c.builtScale_ = scale;
   c.shapeDirty_ = false;
   if (c.triggerObject_) c.triggerObject_->setCollisionShape(c.bulletShape_.get());
+}
+
+// Whether the collider's Bullet shape exists and is of the kind its settings call for, so it can
+// take new sizes in place (a pooled clone enabled at another scale reuses its shape). The object is
+// out of the world while this is asked.
+bool PhysicsWorld::Impl::SameShapeKind(const Collider& c) {
+  const btCollisionShape* shape = c.bulletShape_.get();
+  if (!shape) return false;
+  switch (c.kind_) {
+    case ColliderShape::Box: return shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    case ColliderShape::Sphere: return shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    case ColliderShape::Capsule:
+      return shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+             static_cast<const btCapsuleShape*>(shape)->getUpAxis() == c.direction_;
+  }
+  return false;
+}
+
+// A new scale on a body or a moving collider (a tweened size): the shapes take their new sizes in
+// place and the object stays in the world with its proxies, pairs and contacts, so scaling
+// allocates nothing. Returns false when a rebuild is needed instead (a changed shape setting, or a
+// compound body, whose child tree is laid out anew).
+bool PhysicsWorld::Impl::Rescale(Actor& a, const Vector3& scale) {
+  if (a.solids.size() > 1) return false;
+  for (const Collider* c : a.colliders)
+    if (!SameShapeKind(*c)) return false;
+  for (Collider* c : a.colliders) BuildShape(*c, scale, /*inPlace=*/true);
+  if (a.solids.size() == 1) {
+    a.offset.setOrigin(ToBt(a.solids.front()->center_ * scale));
+    a.main->getCollisionShape()->calculateLocalInertia(1, a.unitInertia);
+  }
+  ApplyBodySettings(a);  // the inertia of the new size
+  a.seenScale = scale;
+  a.teleport = true;  // placed at its new size as a rebuild places it, not swept from the old one
+  return true;
 }
 
 void PhysicsWorld::Impl::Flush(Actor& a) {
@@ -508,7 +557,7 @@ void PhysicsWorld::Impl::Flush(Actor& a) {
   // compound around the object's origin.
   a.solids.clear();
   for (Collider* c : a.colliders) {
-    if (c->shapeDirty_ || c->builtScale_ != scale) BuildShape(*c, scale);
+    if (c->shapeDirty_ || c->builtScale_ != scale) BuildShape(*c, scale, SameShapeKind(*c));
     c->childIndex_ = -1;
     if (!c->isTrigger_) {
       c->childIndex_ = static_cast<int>(a.solids.size());
@@ -663,8 +712,11 @@ void PhysicsWorld::Impl::PushMoved(Actor& a) {
   Transform& t = a.object->transform();
   if (t.changeCount() == a.seenChange && a.object->layer() == a.seenLayer) return;
   const Vector3 scale = t.lossyScale();
-  if (scale != a.seenScale || a.object->layer() != a.seenLayer || (!a.body && !a.movedByCode)) {
-    // New sizes, a new layer, or a static collider that starts moving: rebuild.
+  const bool moving = a.body || a.movedByCode;
+  const bool sameLayer = a.object->layer() == a.seenLayer;
+  const bool resized = scale != a.seenScale;
+  if (!sameLayer || !moving || (resized && !Rescale(a, scale))) {
+    // A new layer, a static collider that starts moving, or new sizes that need new shapes: rebuild.
     if (!a.body) a.movedByCode = true;
     RemoveFromWorld(a);
     Flush(a);

@@ -296,3 +296,42 @@ TEST_F(Contacts, PooledBulletsAmongACrowdHitAStillWallEachRoundAndNothingWhilePa
 }
 
 }  // namespace
+
+// A body whose scale changes in flight (a tweened size) collides at its new size: its shape, its
+// offset from the object and its triggers follow, and growing inside a trigger is no new entry.
+TEST_F(Contacts, AScaledFlyingBodyTouchesAtItsNewSize) {
+  struct Case {
+    const char* name;
+    Vector3 center;  // of the ball's sphere (radius 0.25), local units
+    float scaleBefore, scaleAfter;
+    bool hits;  // the post at x 1.35 to 1.85
+  };
+  const Case cases[] = {
+      {"grown to reach", {0, 0, 0}, 1, 6, true},                  // radius 1.5
+      {"shrunk from reaching", {0, 0, 0}, 6, 1, false},
+      {"its centre scales too", {0.3f, 0, 0}, 1, 3, true},        // centre 0.9, radius 0.75
+      {"shrunk to nothing", {0, 0, 0}, 6, 0, false},
+  };
+  for (const Case& c : cases) {
+    PhysicsWorldTest t;
+    SceneObject* post = t.Object("post", {1.6f, 0, 6});
+    t.Box(post, {0.5f, 4, 0.5f});
+    t.Probe(post);
+    SceneObject* gate = t.Object("gate", {0, 0, 3});
+    t.Box(gate, {8, 4, 4}, /*trigger=*/true);  // z 1 to 5
+    t.Probe(gate);
+    Rigidbody* ball = t.Ball("ball", {0, 0, 0}, /*gravity=*/false);
+    ball->gameObject().GetComponent<engine::SphereCollider>()->SetCenter(c.center);
+    ball->gameObject().transform().SetLocalScale(Vector3(c.scaleBefore));
+    t.Drive(&ball->gameObject(), [ball](auto&) { ball->SetVelocity({0, 0, 10}); });
+    t.Probe(&ball->gameObject());
+      t.Step(10);  // z 2, in the gate
+    ball->gameObject().transform().SetLocalScale(Vector3(c.scaleAfter));
+    t.Step(40);
+    const Strings gateEntries{"gate trigger ball", "ball trigger gate"};
+    const Strings postHit{"post collision ball", "ball collision post"};
+    Strings expected = gateEntries;
+    if (c.hits) expected.insert(expected.end(), postHit.begin(), postHit.end());
+    EXPECT_EQ(t.rec().entries(), expected) << c.name;
+  }
+}
