@@ -132,10 +132,12 @@ void Autopilot::PrintLine() {
 
 void Autopilot::PrintSummary() {
   PrintLine();
-  std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms; money %d\n", finished_, wins_,
-               fails_, timeouts_, totalGameSeconds_, totalWallMs_, Money());
-  // A run cut short by --frames still played something: say what.
-  if (lastPhase_ == "InGame")
+  // A run cut short by --frames still played something: say what, without totals of nothing.
+  const bool playing = lastPhase_ == "InGame";
+  if (finished_ > 0 || !playing)
+    std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms; money %d\n", finished_,
+                 wins_, fails_, timeouts_, totalGameSeconds_, totalWallMs_, Money());
+  if (playing)
     std::fprintf(out_, "level %d (chapter %d, sub-level %d) was still being played when the run ended, after %.1f s "
                  "of game\n",
                  current_.levelId, current_.chapter, current_.subLevel, engine_.time().time - levelStart_);

@@ -93,6 +93,13 @@ TEST(App, TheTerminalShowsErrorsAndSaysWhatARunDid) {
   const RunResult cut = Throng("--headless --autoplay --frames 300 --seed 1" + data);
   EXPECT_NE(cut.output.find("(chapter 1, sub-level 3) was still being played when the run ended"), std::string::npos)
       << cut.output;
+  EXPECT_EQ(cut.output.find(" levels: "), std::string::npos) << "no totals when no level ended\n" << cut.output;
+
+  const RunResult noDisplay = Throng("--frames 1" + data, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+  EXPECT_EQ(noDisplay.code, 2) << noDisplay.output;
+  EXPECT_NE(noDisplay.output.find("throng: no display to open a window on"), std::string::npos) << noDisplay.output;
+  EXPECT_NE(noDisplay.output.find("Run 'scripts/play --headless --autoplay'"), std::string::npos) << noDisplay.output;
+  EXPECT_EQ(Lines(noDisplay.output), 1u) << noDisplay.output;
 
   const RunResult bare = Throng("--headless" + data, "timeout 1");
   EXPECT_NE(bare.output.find("throng: running headless: nothing is drawn and the game waits in its menu until "

@@ -159,3 +159,16 @@ TEST(MixingCameraController, CallsWhileDisabledAreIgnored) {
   m.w.Step(2);
   ExpectWeights(m.weights(), {1, 0, 0});
 }
+
+// A short blend called during a long one: the long one's tweens are killed, so once the short
+// blend has ended nothing pulls the weights back toward the old camera.
+TEST(MixingCameraController, AShortBlendDuringALongOneEndsItForGood) {
+  Mix m;
+  m.controller->SetCamera(1, 0);
+  m.w.Step(2);
+  m.controller->SetCamera(2, 2);
+  m.w.StepSeconds(0.2);
+  m.controller->SetCamera(1, 0.1f);
+  m.w.StepSeconds(1);
+  ExpectWeights(m.weights(), {0, 1, 0});
+}

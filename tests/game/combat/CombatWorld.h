@@ -2,6 +2,7 @@
 // A combat test world built in code: a player crowd with a member pool, bullet and impact-effect
 // pools, and helpers for gates, walls, obstacles and an enemy crowd. Layers as the game's content
 // sets them: bullets touch neither bullets nor members nor the crowd's own collider.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,8 @@ class CombatWorld {
 
   // The pools of bullets and effects: bounded, handing out the oldest clone when full.
   void MakePools(int capacity = 256) {
-    bulletPool = MakePool("Bullets", bulletTemplate, 16, capacity, bulletPoolRef);
-    fxPool = MakePool("Effects", fxTemplate, 4, capacity, fxPoolRef);
+    bulletPool = MakePool("Bullets", bulletTemplate, std::min(16, capacity), capacity, bulletPoolRef);
+    fxPool = MakePool("Effects", fxTemplate, std::min(4, capacity), capacity, fxPoolRef);
   }
 
   // The player's crowd at `position`, with `members` members.

@@ -2,11 +2,16 @@
 // pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/services/Haptics.h"
 #include "tests/game/combat/CombatWorld.h"
 
@@ -382,4 +387,164 @@ TEST(CrowdAgent, TheFireTimerRunsOnlyWhileFiringAndIsNotReset) {
     w.StepSeconds(c.firing2);
     EXPECT_EQ(w.bulletPool->spawnedCount() - before, c.expected) << "cooldown " << c.cooldown << ", then " << c.firing2;
   }
+}
+
+// The clamp follows the outermost member, not the centre, and it is found again a quarter of a
+// second after the crowd changes: a member that multiplying put further out, or the one left
+// when the outermost dies. The drag is 5 units (sensitivity 300), so every case clamps.
+TEST(Crowd, TheDragClampFollowsTheOutermostMemberFoundAgainAfterAChange) {
+  struct Case {
+    const char* what;
+    std::vector<float> memberX;  // placed before the change
+    int multiply;                // 0: none
+    int kill;                    // index of the member that dies, -1: none
+    float drag;                  // in screen widths
+  };
+  const Case cases[] = {
+      {"a spread crowd, to the right", {-1, 0, 1}, 0, -1, 1},
+      {"a spread crowd, to the left", {-1, 0, 1}, 0, -1, -1},
+      {"a newcomer by the centre is further right than the only member", {-1}, 2, -1, 1},
+      {"the outermost died: the next one clamps", {-1, 1}, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    CombatWorld w;
+    w.crowdSpeed = 0;
+    w.sensitivity = 300;
+    Crowd* crowd = w.MakeCrowd(static_cast<int>(c.memberX.size()));
+    for (size_t i = 0; i < c.memberX.size(); ++i)
+      crowd->SpawnedAgents()[i]->transform().SetPosition({c.memberX[i], 0, 0});
+    crowd->OnInGameEnter();
+    w.StepSeconds(0.3);  // the crowd's first look for its outermost members
+    if (c.multiply) crowd->Multiply(c.multiply);
+    if (c.kill >= 0) crowd->SpawnedAgents()[static_cast<size_t>(c.kill)]->Die();
+    w.StepSeconds(0.3);
+    float outermost = c.drag > 0 ? -1e9f : 1e9f;
+    for (auto& a : crowd->SpawnedAgents())
+      outermost = c.drag > 0 ? std::max(outermost, X(a.get())) : std::min(outermost, X(a.get()));
+    const float expected = X(crowd) + (c.drag > 0 ? 3.f : -3.f) - outermost;
+    w.Press(270);
+    w.Step();
+    w.DragTo(270 + 540 * c.drag);
+    w.Step();
+    EXPECT_NEAR(X(crowd), expected, 0.05f) << c.what;
+  }
+}
+
+namespace {
+
+// An animator on the member with the crowd's three parameters and one state.
+engine::Animator* GiveAnimator(CombatWorld& w, CrowdAgent* member) {
+  auto& assets = w.engine().assets();
+  auto* controller = assets.Find<engine::AnimatorController>("MemberParameters");
+  if (!controller) {
+    controller = assets.Create<engine::AnimatorController>("MemberParameters");
+    auto* pose = assets.Create<engine::AnimationClip>("Stand");
+    pose->length = 1;
+    controller->parameters = {{"Running", engine::AnimatorParameterType::Bool},
+                              {"Shoot", engine::AnimatorParameterType::Trigger},
+                              {"Dance", engine::AnimatorParameterType::Trigger}};
+    controller->states = {{"Idle", pose}};
+    EXPECT_TRUE(controller->Resolve().empty());
+  }
+  auto* animator = member->gameObject().AddComponent<engine::Animator>();
+  animator->controller = controller;
+  member->animator.Reset(animator);
+  return animator;
+}
+
+}  // namespace
+
+// What the phases do to the members: entering the run sets "Running" (also on a member that
+// joins later), leaving it clears "Running" and stops every member's fire, a win sets "Dance";
+// the level's confetti comes on with the win.
+TEST(CrowdAgent, PhasesRunStopDanceAndTheWinsConfetti) {
+  CombatWorld w;
+  w.MakePools();
+  Crowd* crowd = w.MakeCrowd(2);
+  engine::Animator* first = GiveAnimator(w, crowd->SpawnedAgents()[0].get());
+  crowd->OnInGameEnter();
+  w.Step();
+  EXPECT_TRUE(first->GetBool("Running"));
+  crowd->Multiply(2);  // two join the running crowd; they run from their first frame
+  ASSERT_EQ(crowd->SpawnedAgents().size(), 4u);
+  engine::Animator* late = GiveAnimator(w, crowd->SpawnedAgents()[3].get());
+  w.Step();
+  EXPECT_TRUE(late->GetBool("Running")) << "a late joiner runs too";
+  w.StepSeconds(0.5);
+  EXPECT_GT(w.bulletPool->spawnedCount(), 0);
+
+  crowd->OnInGameExit();
+  EXPECT_FALSE(first->GetBool("Running"));
+  EXPECT_FALSE(late->GetBool("Running"));
+  const int fired = w.bulletPool->spawnedCount();
+  w.StepSeconds(1);
+  EXPECT_EQ(w.bulletPool->spawnedCount(), fired) << "nobody fires once the run is over";
+  for (auto& a : crowd->SpawnedAgents()) EXPECT_FALSE(a->shooting());
+
+  EXPECT_FALSE(first->GetBool("Dance"));
+  crowd->TriggerWin();
+  EXPECT_TRUE(first->GetBool("Dance"));
+  EXPECT_TRUE(late->GetBool("Dance"));
+
+  Level* level = w.MakeLevel();
+  engine::SceneObject* confetti = w.engine().CreateObject("Confetti");
+  confetti->SetActive(false);
+  level->confettis.Reset(confetti);
+  level->OnWinEnter();
+  EXPECT_TRUE(confetti->activeSelf());
+}
+
+// A member that dies stops taking hits (its collider off), its body shrinks to nothing in a tenth
+// of a second and its splash grows to full size where it fell, with its splash effect playing.
+TEST(CrowdAgent, ADyingMemberLosesItsColliderShrinksAndLeavesASplash) {
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(2);
+  CrowdAgent* member = crowd->SpawnedAgents()[0].get();
+  engine::SceneObject* body = w.engine().CreateObject("Body", &member->gameObject());
+  engine::SceneObject* splash = w.engine().CreateObject("Splash", &member->gameObject());
+  splash->transform().SetLocalScale(engine::Vector3(0));
+  engine::SceneObject* fxObject = w.engine().CreateObject("SplashFX", &member->gameObject());
+  fxObject->SetActive(false);
+  auto* fx = fxObject->AddComponent<engine::ParticleSystem>();
+  fx->playOnAwake = false;
+  fxObject->SetActive(true);
+  member->visualObject.Reset(body);
+  member->splashImage.Reset(splash);
+  member->splashFX.Reset(fx);
+  w.Step();
+  auto* collider = member->gameObject().GetComponent<engine::Collider>();
+  ASSERT_TRUE(collider->enabled());
+  ASSERT_FALSE(fx->isPlaying());
+  member->Die();
+  EXPECT_FALSE(collider->enabled());
+  EXPECT_TRUE(fx->isPlaying());
+  w.StepSeconds(0.3);
+  EXPECT_NEAR(body->transform().localScale().x, 0, 1e-4f);
+  EXPECT_NEAR(splash->transform().localScale().x, 1, 1e-3f);
+}
+
+// An aimed shot: the member turns to face its target, up or down too, and its bullet leaves with
+// the member's rotation, aimed at the target and without a collider.
+TEST(CrowdAgent, ShootTargetFacesTheTargetAndFiresAnAimedBulletWithoutCollider) {
+  CombatWorld w;
+  w.MakePools();
+  Crowd* crowd = w.MakeCrowd(1);
+  EnemyCrowd* enemies = w.MakeEnemyCrowd(1, {3, 4, 10});
+  w.Step();
+  CrowdAgent* member = crowd->SpawnedAgents()[0].get();
+  CrowdAgent* target = enemies->SpawnedAgents()[0].get();
+  member->ShootTarget(target);
+  const Vector3 toTarget = glm::normalize(target->transform().position() - member->transform().position());
+  const Vector3 facing = member->transform().forward();
+  EXPECT_NEAR(facing.x, toTarget.x, 1e-4f);
+  EXPECT_NEAR(facing.y, toTarget.y, 1e-4f) << "pitched up toward a target above";
+  EXPECT_NEAR(facing.z, toTarget.z, 1e-4f);
+  ASSERT_EQ(w.bulletPool->spawnedCount(), 1);
+  Bullet* bullet = nullptr;
+  for (auto& child : w.bulletPool->gameObject().children())
+    if (child->activeSelf()) bullet = child->GetComponent<Bullet>();
+  ASSERT_NE(bullet, nullptr);
+  EXPECT_EQ(bullet->Target(), target);
+  EXPECT_FALSE(bullet->gameObject().GetComponent<engine::Collider>()->enabled());
+  EXPECT_NEAR(bullet->transform().forward().y, toTarget.y, 1e-4f);
 }

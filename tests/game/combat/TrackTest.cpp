@@ -234,3 +234,71 @@ TEST(TrackMoments, GatesWallsAndObstaclesRaiseTheirEvents) {
   EXPECT_TRUE(crowd->SpawnedAgents().empty());
   EXPECT_EQ(members, 3) << "one raise per member lost to the block";
 }
+
+// A gate's label reads "x" and its factor; once its twin is taken it is off for bullets too: a
+// bullet through it is not copied, while one through the gate that is on is.
+TEST(Multiplier, TheLabelShowsTheFactorAndADisabledTwinCopiesNoBullets) {
+  CombatWorld w;
+  w.MakePools();
+  auto* label = w.engine().CreateObject("Label")->AddComponent<engine::TextLabel>();
+  engine::SceneObject* o = w.engine().activeScene().CreateObject("Gate", nullptr, true);
+  o->transform().SetPosition({3, 1, 3});
+  o->SetLayer(combat_test::kTrack);
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->SetSize({2, 2, 0.2f});
+  box->SetIsTrigger(true);
+  auto* twin = o->AddComponent<Multiplier>();
+  twin->multiplyAmount = 4;
+  twin->multiplyAmountText.Reset(label);
+  w.engine().FinishConstruction(*o);
+  EXPECT_EQ(label->text, "x4");
+
+  Multiplier* gate = w.MakeGate(2, {-3, 1, 3});
+  gate->multiplierToDisable.Reset(twin);
+  Crowd* crowd = w.MakeCrowd(1, {-3, 0, 0});
+  crowd->OnInGameEnter();
+  crowd->StopShooting();
+  w.StepSeconds(1);
+  EXPECT_FALSE(twin->isOn());
+  const std::pair<float, size_t> shots[] = {{3, 1u}, {-3, 2u}};  // through the twin, through the gate
+  for (auto [x, flying] : shots) {
+    w.bulletPool->DespawnAll();
+    Fire(w, {x, 1, 0});
+    w.StepSeconds(0.3);
+    EXPECT_EQ(Flying(w).size(), flying) << "a bullet fired at x " << x;
+  }
+}
+
+// A bullet handed out again starts clean: a bounced one flies straight again (no gravity, rotation
+// frozen, full size, not shrinking away), and one that was aimed kills nobody as a plain shot.
+TEST(Bullet, AReusedBulletForgetsItsBounceAndItsTarget) {
+  CombatWorld w;
+  w.bulletKind = CollisionType::Bounce;
+  w.MakePools(1);
+  w.MakeObstacle({0, 1, 3}, {4, 2, 1.2f});
+  Bullet* b = Fire(w, {0, 1, 0});
+  w.StepSeconds(0.3);
+  ASSERT_FALSE(b->flying());
+  auto* rb = b->gameObject().GetComponent<engine::Rigidbody>();
+  ASSERT_TRUE(rb->useGravity());
+  ASSERT_EQ(Fire(w, {10, 1, 0}), b) << "the only bullet, handed out again";
+  EXPECT_TRUE(b->flying());
+  EXPECT_FALSE(rb->useGravity());
+  EXPECT_EQ(rb->constraints(), engine::RigidbodyConstraints::FreezeRotation);
+  w.StepSeconds(1.5);
+  EXPECT_NEAR(b->transform().position().y, 1, 1e-3f) << "flies level";
+  EXPECT_NEAR(b->transform().position().x, 10, 1e-3f);
+  EXPECT_NEAR(b->transform().localScale().x, 1, 1e-4f) << "the old bounce's shrink is over";
+
+  CombatWorld aimed;
+  aimed.MakePools(1);
+  EnemyCrowd* enemies = aimed.MakeEnemyCrowd(1, {0, 0, 8});
+  Bullet* shot = Fire(aimed, {0, 1, -60});
+  shot->SetTarget(enemies->SpawnedAgents()[0].get());
+  shot->DisableCollider();
+  aimed.bulletPool->DespawnAll();  // the level is left with the shot in flight
+  ASSERT_EQ(Fire(aimed, {0, 1, 0}), shot);
+  aimed.StepSeconds(1);
+  EXPECT_EQ(enemies->SpawnedAgents().size(), 1u) << "a plain shot passes through members";
+  EXPECT_EQ(aimed.counters.enemyLost, 0);
+}

@@ -6,7 +6,9 @@
 #include "engine/content/TypeRegistry.h"
 #include "game/flow/FlowTypes.h"
 #include "game/flow/StateTransitionManager.h"
+#include "game/framework/DataListeners.h"
 #include "game/framework/FrameworkTypes.h"
+#include "game/framework/ScriptableEvent.h"
 #include "game/framework/StateMachineRunner.h"
 #include "tests/support/GameContent.h"
 #include "tests/support/GameWorld.h"
@@ -125,4 +127,61 @@ TEST(PhaseFlow, AStateRequestComponentAsksTheSingleton) {
   request->delay = 0;
   request->Request();
   EXPECT_EQ(p.current(), "Fail");
+}
+
+// A crowd's loss reaches the phases through an event asset and a ScriptableEventListener: the
+// enemy's loss requests the win, the player's the fail, each a second later. A listener hears
+// raises only while enabled, once however often it is enabled, and nothing once destroyed; one
+// without its event says so.
+TEST(PhaseFlow, TheCrowdsLossRequestsTheWinOrTheFailThroughItsListener) {
+  struct Case {
+    const char* lost;
+    const char* phase;
+  };
+  for (const Case c : {Case{"EnemyCrowdLost", "Win"}, Case{"PlayerCrowdLost", "Fail"}}) {
+    Phases p;
+    auto& assets = p.world.engine().assets();
+    auto* playerLost = assets.Create<ScriptableEvent>("PlayerCrowdLost");
+    auto* enemyLost = assets.Create<ScriptableEvent>("EnemyCrowdLost");
+    engine::SceneObject* o = p.world.Create("Listeners");
+    o->SetActive(false);
+    int heard = 0;
+    for (auto [event, phase] : {std::pair{enemyLost, "Win"}, std::pair{playerLost, "Fail"}}) {
+      auto* request = p.world.Create(std::string(phase) + "Request", o)->AddComponent<StateRequest>();
+      request->state = p.Asset(phase);
+      request->delay = 1;
+      auto* listener = o->AddComponent<ScriptableEventListener>();
+      listener->m_event = event;
+      listener->OnInvoked.AddListener([request, &heard] {
+        ++heard;
+        request->Request();
+      });
+    }
+    o->SetActive(true);
+    p.transitions->SetState(States::InGame);
+    assets.Find<ScriptableEvent>(c.lost)->Raise();
+    p.world.StepSeconds(1 - 1.0 / 16);
+    EXPECT_EQ(p.current(), "InGame") << c.lost;
+    p.world.Step();
+    EXPECT_EQ(p.current(), c.phase) << c.lost;
+    EXPECT_EQ(heard, 1);
+
+    o->SetActive(false);
+    assets.Find<ScriptableEvent>(c.lost)->Raise();
+    EXPECT_EQ(heard, 1) << "disabled";
+    o->SetActive(true);
+    assets.Find<ScriptableEvent>(c.lost)->Raise();
+    EXPECT_EQ(heard, 2) << "enabled again: heard once";
+    std::vector<ScriptableEventListener*> listeners;
+    o->GetComponents(listeners);
+    for (auto* l : listeners) p.world.engine().Destroy(l);
+    p.world.Step();
+    assets.Find<ScriptableEvent>(c.lost)->Raise();
+    EXPECT_EQ(heard, 2) << "destroyed";
+  }
+
+  GameWorld w;
+  engine::LogCapture log;
+  w.Create("Deaf")->AddComponent<ScriptableEventListener>();
+  EXPECT_TRUE(log.Contains("The ScriptableEventListener on \"Deaf\" has no m_event."));
 }

@@ -136,3 +136,27 @@ TEST(TransitionScreen, ZeroLengthClipsAndFrozenTime) {
   EXPECT_EQ(frozen.current(), "Menu");
   EXPECT_TRUE(frozen.covered());
 }
+
+// Two triggers, at once or a quarter of a second apart: each runs its own sequence and makes its
+// own change while covered; the first to finish hides the overlay, and the second does not bring
+// it back.
+TEST(TransitionScreen, TwoTriggersEachMakeTheirChange) {
+  for (double gap : {0.0, 0.25}) {
+    Screen s;
+    std::vector<std::pair<std::string, double>> changes;
+    const double start = s.world.engine().time().time;
+    auto at = [&] { return s.world.engine().time().time - start; };
+    s.manager->TriggerTransition([&] { changes.emplace_back("first", at()); });
+    s.world.StepSeconds(gap);
+    s.manager->TriggerTransition([&] { changes.emplace_back("second", at()); });
+    s.world.StepSeconds(0.9 - gap + 1.0 / 16);
+    ASSERT_EQ(changes.size(), 2u) << "gap " << gap;
+    EXPECT_EQ(changes[0].first, "first");
+    EXPECT_NEAR(changes[0].second, 0.5, 1.0 / 16 + 1e-6);
+    EXPECT_NEAR(changes[1].second, gap + 0.5, 1.0 / 16 + 1e-6);
+    EXPECT_FALSE(s.covered()) << "the first sequence is over: gap " << gap;
+    s.world.StepSeconds(1);
+    EXPECT_FALSE(s.covered());
+    EXPECT_EQ(changes.size(), 2u);
+  }
+}

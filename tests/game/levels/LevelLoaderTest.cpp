@@ -243,3 +243,37 @@ TEST(DebugOptions, EachTestWorldStartsFromCleanOptions) {
   EXPECT_EQ(DebugOptions::Instance().MoneyToAdd(), 0);
   EXPECT_EQ(DebugOptions::Instance().onNoAds().size(), 0u);
 }
+
+// The level ID the panel sets stays within 0 to 10000, whatever code asks for.
+TEST(DebugOptions, TheLevelIdIsKeptInItsRange) {
+  testing_support::GameWorld w;
+  const std::pair<int, int> cases[] = {{42, 42},     {0, 0},         {-5, 0}, {std::numeric_limits<int>::min(), 0},
+                                       {10000, 10000}, {10001, 10000}, {std::numeric_limits<int>::max(), 10000}};
+  for (auto [set, kept] : cases) {
+    DebugOptions::Instance().SetLevelID(set);
+    EXPECT_EQ(DebugOptions::Instance().LevelID(), kept) << "set " << set;
+  }
+}
+
+// ResetDatas wipes the store and rebuilds the scene from its build list, as a fresh start would:
+// what the old scene held at run time is gone.
+TEST(DebugOptions, ResetDatasWipesTheStoreAndReloadsTheScene) {
+  testing_support::GameWorld w;
+  int built = 0;
+  w.engine().SetBuildList({{"Only", [&built](engine::Scene& scene) {
+                              ++built;
+                              scene.CreateObject("Authored");
+                            }}});
+  w.engine().LoadScene(0);
+  w.Step();
+  ASSERT_EQ(built, 1);
+  w.engine().CreateObject("AddedInPlay");
+  engine::SettingsStore& store = w.engine().Get<engine::SettingsStore>();
+  store.SetInt("CurrentLevelID", 4);
+  DebugOptions::Instance().ResetDatas(w.engine());
+  w.Step(2);
+  EXPECT_FALSE(store.HasKey("CurrentLevelID"));
+  EXPECT_EQ(built, 2);
+  EXPECT_NE(w.engine().activeScene().Find("Authored"), nullptr);
+  EXPECT_EQ(w.engine().activeScene().Find("AddedInPlay"), nullptr);
+}

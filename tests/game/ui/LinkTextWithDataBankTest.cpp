@@ -61,11 +61,25 @@ TEST(LinkTextWithDataBank, AMissingReferenceLeavesTheOthersBound) {
   EXPECT_EQ(w.label->text(), "Gold");
 }
 
+// The binding goes, the label stays: the bank keeps no handler of it under any of its three
+// keys (one left behind would be called on freed memory, which a release build need not show),
+// and later changes leave the label's text alone.
 TEST(LinkTextWithDataBank, DestroyedBindingHearsNoMore) {
   BankWorld w;
-  w.engine().Destroy(w.object);
+  w.level->SetValue(5);
+  ASSERT_EQ(w.label->text(), "5");
+  auto handlers = [] {
+    return std::vector<size_t>{EventProvider<int>::HandlerCount("Level"), EventProvider<float>::HandlerCount("Ratio"),
+                               EventProvider<std::string>::HandlerCount("Name")};
+  };
+  std::vector<size_t> left = handlers();
+  for (size_t& n : left) --n;  // each asset's own handler stays
+  w.engine().Destroy(w.object->GetComponent<LinkTextWithDataBank>());
   w.Step();
-  w.level->SetValue(8);  // a handler left behind would run on freed memory (the asan preset sees it)
+  ASSERT_EQ(w.object->GetComponent<LinkTextWithDataBank>(), nullptr);
+  EXPECT_EQ(handlers(), left);
+  w.level->SetValue(8);
+  w.ratio->SetValue(0.5f);
   w.name->SetValue("x");
-  SUCCEED();
+  EXPECT_EQ(w.label->text(), "5");
 }

@@ -191,3 +191,39 @@ TEST(UI_MoveTween, ReenablingMidSlideRestartsFromAWithTheFullDelay) {
   w.StepSeconds(2);
   EXPECT_FLOAT_EQ(y(), 80) << "and, not looping, stays at B";
 }
+
+// A Close that reaches a panel before its first Open (the phases close every panel they leave)
+// sets a trigger on the waiting controller; the Open starts the controller afresh, so that stale
+// trigger does not hide the panel again a frame after it is shown.
+TEST(Panel, AnOpenAfterACloseStaysShownAnimated) {
+  PanelWorld w(false, false, PanelAnimator);
+  engine::Animator* anim = w.panel->anim.get();
+  w.panel->Close();
+  w.Step();
+  w.panel->Open();
+  w.Step(3);
+  EXPECT_TRUE(anim->IsInState("Shown"));
+}
+
+// speedBased: the duration is a speed in anchored units per second, so the slide's length sets
+// its time: 100 units at 50 per second take 2 s after the 1 s delay.
+TEST(UI_MoveTween, SpeedBasedSlidesAtTheGivenSpeed) {
+  UiWorld w;
+  w.SetDt(1.f / 16);
+  SceneObject* o = w.Box("Hint", {0, 0}, {50, 50});
+  o->SetActive(false);
+  auto* move = o->AddComponent<UI_MoveTween>();
+  move->pointB_offset = {100, 0};
+  move->speedBased = true;
+  move->duration = 50;
+  move->isLooped = false;
+  o->SetActive(true);
+  auto x = [&] { return o->GetComponent<RectTransform>()->anchoredPosition().x; };
+  const std::pair<double, float> timeline[] = {{1.0, 0}, {2.0, 50}, {3.0, 100}, {4.0, 100}};
+  double now = 0;
+  for (auto [at, want] : timeline) {
+    w.StepSeconds(at - now);
+    now = at;
+    EXPECT_NEAR(x(), want, 1e-3f) << "at " << at << " s";
+  }
+}
