@@ -130,10 +130,16 @@ void Autopilot::PrintLine() {
   std::fflush(out_);
 }
 
+bool Autopilot::Done(int levels) {
+  done_ = finished_ >= levels && (lastPhase_ == "Menu" || lastPhase_ == "InGame");
+  return done_;
+}
+
 void Autopilot::PrintSummary() {
   PrintLine();
-  // A run cut short by --frames still played something: say what, without totals of nothing.
-  const bool playing = lastPhase_ == "InGame";
+  // A run cut short by --frames still played something: say what, without totals of nothing. A
+  // level a retry has just begun, once Done said so, is not one cut short.
+  const bool playing = lastPhase_ == "InGame" && !done_;
   if (finished_ > 0 || !playing)
     std::fprintf(out_, "%d levels: %d won, %d lost, %d timed out; %.1f s of game in %.0f ms; money %d\n", finished_,
                  wins_, fails_, timeouts_, totalGameSeconds_, totalWallMs_, Money());

@@ -42,9 +42,10 @@ class Autopilot {
 
   // Steers for the coming frame; call before each engine tick.
   void BeforeFrame();
-  // True once `levels` levels have ended (won, lost or timed out) and the game is back in its
-  // menu, so the button after the last level ("Next" or "Retry") has been tapped.
-  bool Done(int levels) const { return finished_ >= levels && lastPhase_ == "Menu"; }
+  // True once `levels` levels have ended (won, lost or timed out) and the game has left the last
+  // one's outcome, so the button after it has been tapped: "Next" leads to the menu, "Retry"
+  // straight into the level again.
+  bool Done(int levels);
   // Prints the last level's line if it is still waiting, then the totals.
   void PrintSummary();
 
@@ -80,5 +81,6 @@ class Autopilot {
   double levelStart_ = 0;
   std::chrono::steady_clock::time_point wallStart_;
   int finished_ = 0, wins_ = 0, fails_ = 0, timeouts_ = 0;
+  bool done_ = false;  // Done said so: a level a retry has just begun is not one cut short
   double totalGameSeconds_ = 0, totalWallMs_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <fmt/chrono.h>
 
 #include <chrono>
+#include <csignal>
+#include <signal.h>  // sigaction
 #include <random>
 #include <ctime>
 #include <cstdio>
@@ -33,6 +35,34 @@
 #include "game/monetisation/Quillmesh.h"
 
 namespace {
+
+// SIGINT or SIGTERM: the frame loop ends after the frame it is in, and the run ends as it does
+// by itself (the store closed, the autopilot's summary printed, exit code 0). Ours rather than
+// SDL's handlers, which only queue a quit event that a headless run or the autopilot never reads.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { stopSignal = signal; }
+
+void CatchStopSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// The autopilot's window: nothing else reads its events, so closing it or pressing Escape is
+// seen here. False when the run should end.
+bool AutopilotWindowOpen() {
+  SDL_Event e;
+  bool open = true;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) open = false;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) open = false;
+  }
+  return open;
+}
 
 // The save folder: --data-dir, or SDL's per-user folder (empty when there is none).
 std::string SaveFolder(const AppOptions& opt) {
@@ -137,6 +167,7 @@ int CheckContent(const AppOptions& opt) {
 
 int Run(AppOptions opt) {
   int exitCode = 0;
+  CatchStopSignals();
   if (opt.headless && opt.frames < 0 && opt.levels <= 0 && opt.replay.empty())
     // Nothing would ever end it, and nothing is drawn: say so rather than sit silent.
     std::fprintf(stderr,
@@ -294,8 +325,10 @@ int Run(AppOptions opt) {
         last = now;
       }
       if (renderer && !opt.screenshot.empty() && frame == opt.frames - 1) renderer->CaptureNextFrame();
+      if (stopSignal) break;
       if (autopilot) {
         if (opt.levels > 0 && autopilot->Done(opt.levels)) break;
+        if (window && !AutopilotWindowOpen()) break;
         autopilot->BeforeFrame();
       }
       engine.Tick(dt);

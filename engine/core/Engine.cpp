@@ -131,7 +131,7 @@ void Engine::Tick(float realDeltaSeconds) {
   const float real = std::clamp(realDeltaSeconds, 0.f, time_.maximumDeltaTime);
   time_.unscaledDeltaTime = real;
   time_.unscaledTime += real;
-  time_.deltaTime = real * time_.timeScale;
+  time_.deltaTime = time_.paused ? 0.f : real * time_.timeScale;
   time_.time += time_.deltaTime;
   ++time_.frameCount;
   RunPhase(FramePhase::FrameStart);

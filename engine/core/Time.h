@@ -11,6 +11,10 @@ struct Time {
   double unscaledTime = 0;      // real seconds since start
   double fixedTime = 0;         // scaled seconds simulated by physics steps
   float timeScale = 1;          // 0 freezes scaled time, waits, tweens on scaled time and physics
+  // Holds scaled time at 0 whatever timeScale says. Kept apart from timeScale so that a pause and
+  // whoever else sets the scale (an ad holding it at 0, a slow motion) do not undo each other:
+  // on resume the scale is what its owner last made it.
+  bool paused = false;
   float fixedDeltaTime = 1.f / 50.f;
   float maximumDeltaTime = 1.f / 3.f;
   int maxPhysicsStepsPerFrame = 8;

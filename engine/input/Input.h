@@ -26,6 +26,8 @@ struct InputSnapshot {
   int screenHeight = 960;
   float scrollDelta = 0;
   bool quit = false;
+  // The window is shown and has the focus (on a phone: the app is in the foreground).
+  bool focused = true;
 };
 
 class InputSource {
@@ -64,6 +66,7 @@ class Input {
   int screenWidth() const { return now_.screenWidth; }
   int screenHeight() const { return now_.screenHeight; }
   bool quitRequested() const { return now_.quit; }
+  bool focused() const { return now_.focused; }
 
   // Marks the current pointer press as taken by the interface, so the 3D game ignores it until
   // the pointer is released.
@@ -89,6 +92,7 @@ class ScriptedInput : public InputSource {
   void HoldButton(std::string name, bool held);
   void Scroll(float delta) { pendingScroll_ += delta; }
   void SetScreenSize(int width, int height) { state_.screenWidth = width, state_.screenHeight = height; }
+  void SetFocused(bool focused) { state_.focused = focused; }
   void Poll(InputSnapshot& state) override;
 
  private:

@@ -13,7 +13,7 @@ struct KeyButton {
 constexpr KeyButton kKeys[] = {
     {SDLK_LCTRL, "Fire1"}, {SDLK_LALT, "Fire2"}, {SDLK_ESCAPE, "Cancel"}, {SDLK_RETURN, "Submit"},
     {SDLK_SPACE, "Jump"},  {SDLK_LEFT, "Left"},  {SDLK_a, "Left"},        {SDLK_RIGHT, "Right"},
-    {SDLK_d, "Right"},     {SDLK_F1, "Debug"},        {SDLK_BACKQUOTE, "Debug"},
+    {SDLK_d, "Right"},     {SDLK_F1, "Debug"},        {SDLK_BACKQUOTE, "Debug"}, {SDLK_p, "Pause"},
 };
 }  // namespace
 
@@ -44,6 +44,7 @@ void SdlInput::Poll(InputSnapshot& state) {
   state.screenWidth = w;
   state.screenHeight = h;
   state.quit = quit_;
+  state.focused = hasFocus_ && shown_ && !background_;
 }
 
 bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& state) {
@@ -56,6 +57,20 @@ bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& stat
   };
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: hasFocus_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: hasFocus_ = true; break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED: shown_ = false; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: shown_ = true; break;
+        default: break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: background_ = true; break;
+    case SDL_APP_DIDENTERFOREGROUND: background_ = false; break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger's copy: the finger itself counts
       if (e.button.button == SDL_BUTTON_LEFT) {

@@ -3,7 +3,8 @@
 // mouse events SDL makes from fingers, and the touches it makes from the mouse, do not count
 // twice. Every press and release since the last frame shows in the frame's edges. Keys map to
 // virtual buttons by name ("Fire1" left Ctrl, "Fire2" left Alt, "Cancel" Escape, "Submit"
-// Return, "Jump" Space, "Left"/"Right" arrows and A/D, "Debug" F1 and backquote).
+// Return, "Jump" Space, "Left"/"Right" arrows and A/D, "Debug" F1 and backquote, "Pause" P). The
+// window's focus and visibility, and a phone app's going to the background, show as `focused`.
 #include <SDL2/SDL.h>
 
 #include <functional>
@@ -36,6 +37,8 @@ class SdlInput : public InputSource {
   Vector2 position_{0, 0};
   std::optional<SDL_Event> kept_;  // a press that followed a release within one frame
   bool quit_ = false;
+  // What the window and the system said last: focus, shown, and (on a phone) in the background.
+  bool hasFocus_ = true, shown_ = true, background_ = false;
 };
 
 }  // namespace engine

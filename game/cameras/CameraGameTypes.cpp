@@ -35,5 +35,6 @@ void RegisterCameraGameTypes(engine::TypeRegistry& r) {
       .Field("awakeCamIndex", &MixingCameraController::awakeCamIndex)
       .Field("editorCamIndex", &MixingCameraController::editorCamIndex)
       .Method("SetCamera", static_cast<void (MixingCameraController::*)(int)>(&MixingCameraController::SetCamera))
+      .Method("CutToCamera", &MixingCameraController::CutToCamera)
       .Method("SetChangeDuration", &MixingCameraController::SetChangeDuration);
 }

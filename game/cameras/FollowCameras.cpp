@@ -11,6 +11,14 @@ engine::Ref<EndGameCamera> EndGameCamera::Instance;
 
 namespace {
 Crowd* CrowdOf(const CrowdReference* ref) { return ref ? ref->crowd.get() : nullptr; }
+
+// A new crowd is a new level, loaded behind the transition screen: the camera cuts to it rather
+// than flying back down the old track after the screen has gone.
+void Follow(engine::VirtualCamera& v, Crowd& crowd) {
+  if (v.follow.get() == &crowd.gameObject()) return;
+  v.follow.Reset(&crowd.gameObject());
+  v.SnapToTarget();
+}
 }  // namespace
 
 void InGameCamera::OnCreate() {
@@ -25,7 +33,7 @@ void InGameCamera::OnCreate() {
 void InGameCamera::AssignFollowTarget() {
   Crowd* crowd = CrowdOf(crowdRef);
   if (!crowd) return;
-  if (engine::VirtualCamera* v = _vCam.get()) v->follow.Reset(&crowd->gameObject());
+  if (engine::VirtualCamera* v = _vCam.get()) Follow(*v, *crowd);
 }
 
 void EndGameCamera::OnCreate() {
@@ -41,7 +49,7 @@ void EndGameCamera::AssignFollowTarget() {
   Crowd* crowd = CrowdOf(crowdRef);
   engine::VirtualCamera* v = _vCam.get();
   if (!crowd || !v) return;
-  v->follow.Reset(&crowd->gameObject());
+  Follow(*v, *crowd);
 }
 
 void VirtualCameraLockAxis::OnCreate() {

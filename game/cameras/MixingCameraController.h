@@ -33,6 +33,8 @@ class MixingCameraController : public Singleton<MixingCameraController> {
   // A blend in progress stops where it is and the new one starts from the weights reached. An
   // index other than 0 that names no child blends every weight to 0.
   void SetCamera(int index, float time, engine::Ease ease);
+  // At once: for a change made behind the transition screen, which must not show a blend after.
+  void CutToCamera(int index) { SetCamera(index, 0, easeType); }
   void SetChangeDuration(float time) { changeDuration = time; }
 
 };

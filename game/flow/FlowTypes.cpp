@@ -3,6 +3,7 @@
 #include "engine/anim/ClipPlayer.h"
 #include "engine/content/TypeRegistry.h"
 #include "game/flow/CooldownTimers.h"
+#include "game/flow/Pause.h"
 #include "game/flow/StateTransitionManager.h"
 #include "game/flow/TransitionScreen.h"
 #include "game/framework/StateMachineRunner.h"
@@ -54,6 +55,18 @@ void RegisterFlowTypes(engine::TypeRegistry& r) {
       .Method("TriggerTransition", static_cast<void (TransitionScreenManager::*)()>(
                                        &TransitionScreenManager::TriggerTransition))
       .Method("TriggerTransition", &TransitionScreenManager::TriggerTransitionWith);
+
+  // Pausing
+  r.Component<PauseManager>("PauseManager")
+      .Field("stateMachine", &PauseManager::stateMachine)
+      .Field("pausableState", &PauseManager::pausableState)
+      .Field("pauseOnFocusLoss", &PauseManager::pauseOnFocusLoss)
+      .Field("onPause", &PauseManager::onPause)
+      .Field("onResume", &PauseManager::onResume)
+      .Method("Pause", &PauseManager::Pause)
+      .Method("Resume", &PauseManager::Resume)
+      .Method("TogglePause", &PauseManager::TogglePause)
+      .Live("paused", [](const PauseManager& p) { return p.paused(); });
 
   // Cooldown timers
   r.Component<CooldownTimer>("CooldownTimer").Abstract();

@@ -58,6 +58,16 @@ void UIBehaviourBase::Close() {
   if (!useFade) SetCanvas(false);
 }
 
+void UIBehaviourBase::CloseAtOnce() {
+  _fadeOut.Kill();
+  if (CanvasGroup* group = canvasGroup.get(); group && useFade) {
+    engine().Get<engine::TweenManager>().KillTarget(*group);  // a fade-in still running too
+    group->alpha = 0;
+  }
+  if (useAnim && anim) anim->SetEnabled(false);  // as at creation: the next Open rebinds it
+  SetCanvas(false);
+}
+
 // ---------------------------------------------------------------------------------------------
 // UI_MoveTween
 

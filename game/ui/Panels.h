@@ -42,6 +42,9 @@ class UIBehaviourBase : public UIBehaviour {
 
   void Open() override;
   void Close() override;
+  // Off now, without the fade or the animation: for a panel left behind the transition screen,
+  // which must be gone when the screen uncovers the next one.
+  void CloseAtOnce();
 
   void OnCreate();
 

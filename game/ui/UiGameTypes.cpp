@@ -12,6 +12,7 @@
 #include "game/ui/EmojiFeedback.h"
 #include "game/ui/LinkTextWithDataBank.h"
 #include "game/ui/Panels.h"
+#include "game/ui/DragHint.h"
 #include "game/ui/SaveWarning.h"
 #include "game/ui/Settings.h"
 #include "game/ui/TextBindings.h"
@@ -38,6 +39,7 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
       .Method("Close", &UIBehaviour::Close)
       .Abstract();
   r.Component<UIBehaviourBase, UIBehaviour>("UIBehaviourBase")
+      .Method("CloseAtOnce", &UIBehaviourBase::CloseAtOnce)
       .Field("useAnim", &UIBehaviourBase::useAnim)
       .Field("useFade", &UIBehaviourBase::useFade)
       .Field("fadeSpeed", &UIBehaviourBase::fadeSpeed)
@@ -141,6 +143,13 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
   r.Enum<Self::Type>("LinkTextWithDataBank.Type",
                      {{"Float", Self::Type::Float}, {"Int", Self::Type::Int}, {"String", Self::Type::String}});
   // "type" names the component type in content files, so the field goes by "valueType" there.
+  r.Component<DragHint>("DragHint")
+      .Field("hint", &DragHint::hint)
+      .Field("untilLevel", &DragHint::untilLevel)
+      .Field("dragPixels", &DragHint::dragPixels)
+      .Method("Show", &DragHint::Show)
+      .Method("Hide", &DragHint::Hide)
+      .Live("showing", [](const DragHint& h) { return h.showing(); });
   r.Component<SaveWarning>("SaveWarning")
       .Field("panel", &SaveWarning::panel)
       .Field("showSeconds", &SaveWarning::showSeconds);
