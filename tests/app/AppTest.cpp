@@ -1,12 +1,24 @@
 // The executable as a user runs it: exit codes and the one-line messages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/store/SettingsStore.h"
+
+extern char** environ;
 
 namespace {
 
@@ -26,6 +38,33 @@ RunResult Throng(const std::string& args, const std::string& env = "") {
   const int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// The executable started in the background, its output going to `log`; its process id, or -1.
+pid_t StartThrong(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<std::string> words;
+  std::istringstream emulator(THRONG_EMULATOR);
+  for (std::string w; emulator >> w;) words.push_back(w);
+  words.push_back(THRONG_BUILD_DIR "/throng");
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 size_t Lines(const std::string& s) {
@@ -140,6 +179,67 @@ TEST(App, ScreenshotOfTheDemoSceneDrawnOffscreen) {
 
 // The game played by the autopilot from a fresh save: the first level is won, the level reached
 // survives a restart with the same save folder, and the worse gates lose.
+// SIGTERM or SIGINT ends a run as it ends by itself: the frame loop stops, the autopilot prints
+// its summary, the store is closed (SQLite's write-ahead log folded in and removed) with the
+// progress in it, and the exit code is 0. Headless, and in an offscreen window, where the
+// autopilot reads no window events.
+TEST(App, ASignalEndsTheAutopilotPromptlyAndCleanlyWithTheProgressKept) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> mode;
+    int signal;
+  };
+  const Case cases[] = {
+      {"headless, SIGTERM", {"--headless"}, SIGTERM},
+      {"headless, SIGINT", {"--headless"}, SIGINT},
+      // Unpaced, so that a level passes in a few seconds.
+      {"window, SIGTERM", {"--fixed-dt", "0.0166667"}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = std::string(THRONG_BUILD_DIR "/app-test-signal-") + std::to_string(&c - cases);
+    const std::string log = data + ".log";
+    std::filesystem::remove_all(data);
+    std::vector<std::string> args{"--autoplay", "--seed", "1", "--data-dir", data};
+    args.insert(args.end(), c.mode.begin(), c.mode.end());
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // the window case draws offscreen wherever it runs
+    const pid_t pid = StartThrong(args, log);
+    ASSERT_GT(pid, 0);
+    // Once the first level's line is out, the level was won and "Next" tapped.
+    const auto waitFor = [&](auto done, std::chrono::seconds limit) {
+      for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      return done();
+    };
+    const bool played = waitFor([&] { return ReadAll(log).find("level 0 (") != std::string::npos; }, std::chrono::seconds(120));
+    EXPECT_TRUE(played) << ReadAll(log);
+    kill(pid, c.signal);
+    int status = 0;
+    // Far longer than a frame: only a run that does not end fails here.
+    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    const std::string output = ReadAll(log);
+    EXPECT_TRUE(ended) << "still running 10 s after the signal\n" << output;
+    EXPECT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find(" levels: "), std::string::npos) << "the summary\n" << output;
+    for (const auto& f : std::filesystem::directory_iterator(data)) {
+      const std::string name = f.path().filename().string();
+      EXPECT_FALSE(name.ends_with("-wal") || name.ends_with("-shm")) << name << " left behind: the store was not closed";
+    }
+    auto store = engine::SettingsStore::Open(data);
+    ASSERT_TRUE(store) << store.error();
+    EXPECT_GE(store.value()->GetInt("CurrentLevelID", -1), 1) << "the won level is kept";
+    std::filesystem::remove_all(data);
+    std::filesystem::remove(log);
+  }
+}
+
 TEST(App, AutopilotWinsTheFirstLevelAndTheLevelSurvivesARestart) {
   const std::string data = THRONG_BUILD_DIR "/app-test-autoplay";
   std::system(("rm -rf " + data).c_str());

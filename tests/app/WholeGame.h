@@ -63,7 +63,10 @@ struct WholeGame {
       : pointer(finger), running(engine::CreateEngine(std::move(def))), engine(*running) {
     Start();
   }
-  ~WholeGame() { std::fclose(out); }
+  ~WholeGame() {
+    autopilot.reset();  // it may still print a level's line
+    std::fclose(out);
+  }
   WholeGame(const WholeGame&) = delete;
   WholeGame& operator=(const WholeGame&) = delete;
 
