@@ -40,23 +40,20 @@ struct FlowGame : testing_support::WholeGame {
     return out;
   }
   engine::SceneObject* Find(std::string_view path) { return engine.activeScene().Find(path); }
-  // A frame of the autopilot until `done`, at most `limit` frames; false when it never came.
+  // Frames until `done`, at most `limit` of them, with the autopilot playing or not; false when
+  // it never came.
   template <typename F>
-  bool PlayUntil(F done, int limit = 9000) {
+  bool Until(F done, int limit, bool playing) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
-      Frame();
+      playing ? Frame() : Idle();
     }
     return done();
   }
   template <typename F>
-  bool IdleUntil(F done, int limit = 3000) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      Idle();
-    }
-    return done();
-  }
+  bool PlayUntil(F done, int limit = 9000) { return Until(done, limit, true); }
+  template <typename F>
+  bool IdleUntil(F done, int limit = 3000) { return Until(done, limit, false); }
   // How much of a panel shows: nothing with its canvas off, else its group's opacity.
   float Shown(std::string_view path) {
     engine::SceneObject* o = Find(path);
