@@ -7,6 +7,7 @@
 //
 // A module draws here each frame by connecting a drawer once:
 //   connection_ = engine.Get<RenderWorld>().AddOverlayDrawer([this](Overlay& o) { ... });
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,12 @@ class Overlay {
   const std::vector<SpriteVertex>& vertices() const { return vertices_; }
   const std::vector<std::uint32_t>& indices() const { return indices_; }
   const std::vector<Command>& commands() const { return commands_; }
+  // Bytes its lists hold between frames.
+  std::size_t capacityBytes() const {
+    return vertices_.capacity() * sizeof(SpriteVertex) + indices_.capacity() * sizeof(std::uint32_t) +
+           commands_.capacity() * sizeof(Command) + clips_.capacity() * sizeof(Rect) +
+           glyphs_.capacity() * sizeof(GlyphQuad);
+  }
 
  private:
   void Quad(const Rect& r, const Rect& uv, std::uint32_t color, std::uint32_t color2, const Vector4& params,

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
+#include "engine/render/GlObjects.h"
 
 namespace engine {
 
@@ -10,11 +11,10 @@ RenderTargetPool::~RenderTargetPool() {
 }
 
 void RenderTargetPool::Destroy(RenderTexture& t) {
-  if (t.framebuffer_) glDeleteFramebuffers(1, &t.framebuffer_);
-  if (t.color_) glDeleteTextures(1, &t.color_);
-  if (t.depthTexture_) glDeleteTextures(1, &t.depthTexture_);
-  if (t.depthBuffer_) glDeleteRenderbuffers(1, &t.depthBuffer_);
-  t.framebuffer_ = t.color_ = t.depthTexture_ = t.depthBuffer_ = 0;
+  gl_.Delete(GlKind::Framebuffer, t.framebuffer_);
+  gl_.Delete(GlKind::Texture, t.color_);
+  gl_.Delete(GlKind::Texture, t.depthTexture_);
+  gl_.Delete(GlKind::Renderbuffer, t.depthBuffer_);
 }
 
 RenderTexture* RenderTargetPool::Get(int width, int height, DepthBuffer depth) {
@@ -32,23 +32,23 @@ RenderTexture* RenderTargetPool::Get(int width, int height, DepthBuffer depth) {
   }
   auto t = std::make_unique<RenderTexture>(width, height);
   t->depth_ = depth;
-  glGenTextures(1, &t->color_);
+  t->color_ = gl_.NewTexture();
   glBindTexture(GL_TEXTURE_2D, t->color_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glGenFramebuffers(1, &t->framebuffer_);
+  t->framebuffer_ = gl_.NewFramebuffer();
   glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->color_, 0);
   if (depth == DepthBuffer::Renderbuffer) {
-    glGenRenderbuffers(1, &t->depthBuffer_);
+    t->depthBuffer_ = gl_.NewRenderbuffer();
     glBindRenderbuffer(GL_RENDERBUFFER, t->depthBuffer_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depthBuffer_);
   } else if (depth == DepthBuffer::Texture) {
-    glGenTextures(1, &t->depthTexture_);
+    t->depthTexture_ = gl_.NewTexture();
     glBindTexture(GL_TEXTURE_2D, t->depthTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

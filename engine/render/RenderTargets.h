@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class GlObjects;
+
 enum class DepthBuffer { None, Renderbuffer, Texture };
 
 class RenderTexture {
@@ -32,7 +34,8 @@ class RenderTexture {
 
 class RenderTargetPool {
  public:
-  RenderTargetPool() = default;
+  // Makes and deletes its GL objects through `gl` (the renderer's count of them).
+  explicit RenderTargetPool(GlObjects& gl) : gl_(gl) {}
   ~RenderTargetPool();  // deletes the GL objects: the context must still be current
   RenderTargetPool(const RenderTargetPool&) = delete;
   RenderTargetPool& operator=(const RenderTargetPool&) = delete;
@@ -54,7 +57,8 @@ class RenderTargetPool {
     bool inUse = false;
     int idleFrames = 0;
   };
-  static void Destroy(RenderTexture& t);
+  void Destroy(RenderTexture& t);
+  GlObjects& gl_;
   std::vector<Entry> entries_;
 };
 

@@ -64,31 +64,32 @@ Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
   overlay_ = Overlay(font_.get());
 
   Device& d = *device_;
+  d.gl = &gl_;
   const std::uint32_t white = 0xffffffffu;
-  glGenTextures(1, &d.whiteTexture);
+  d.whiteTexture = gl_.NewTexture();
   glBindTexture(GL_TEXTURE_2D, d.whiteTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  glGenBuffers(1, &d.instanceBuffer);
+  d.instanceBuffer = gl_.NewBuffer();
 
   // Unit quad for particles and blob shadows, with per-instance centre/size and colour.
   const float quad[] = {-0.5f, -0.5f, 0, 0, 0, 0.5f, -0.5f, 0, 1, 0, 0.5f, 0.5f, 0, 1, 1, -0.5f, 0.5f, 0, 0, 1};
   const std::uint16_t quadIdx[] = {0, 1, 2, 0, 2, 3};
-  glGenVertexArrays(1, &d.quadVao);
+  d.quadVao = gl_.NewVertexArray();
   glBindVertexArray(d.quadVao);
-  glGenBuffers(1, &d.quadVbo);
+  d.quadVbo = gl_.NewBuffer();
   glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
   glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-  glGenBuffers(1, &d.quadIbo);
+  d.quadIbo = gl_.NewBuffer();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.quadIbo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quadIdx), quadIdx, GL_STATIC_DRAW);
-  glGenBuffers(1, &d.quadInstanceBuffer);
+  d.quadInstanceBuffer = gl_.NewBuffer();
   glBindBuffer(GL_ARRAY_BUFFER, d.quadInstanceBuffer);
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance), nullptr);
@@ -97,9 +98,9 @@ Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(QuadInstance), reinterpret_cast<void*>(16));
   glVertexAttribDivisor(4, 1);
 
-  glGenVertexArrays(1, &d.trailVao);
+  d.trailVao = gl_.NewVertexArray();
   glBindVertexArray(d.trailVao);
-  glGenBuffers(1, &d.trailVbo);
+  d.trailVbo = gl_.NewBuffer();
   glBindBuffer(GL_ARRAY_BUFFER, d.trailVbo);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TrailVertex), nullptr);
@@ -108,25 +109,25 @@ Renderer::Renderer(Engine& engine, Window& window, RendererOptions options)
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TrailVertex),
                         reinterpret_cast<void*>(offsetof(TrailVertex, color)));
-  glGenBuffers(1, &d.trailIbo);
+  d.trailIbo = gl_.NewBuffer();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.trailIbo);
 
-  glGenVertexArrays(1, &d.spriteVao);
+  d.spriteVao = gl_.NewVertexArray();
   glBindVertexArray(d.spriteVao);
-  glGenBuffers(1, &d.spriteVbo);
+  d.spriteVbo = gl_.NewBuffer();
   glBindBuffer(GL_ARRAY_BUFFER, d.spriteVbo);
   SpriteLayout();
-  glGenBuffers(1, &d.spriteIbo);
+  d.spriteIbo = gl_.NewBuffer();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.spriteIbo);
 
-  glGenVertexArrays(1, &d.blitVao);
+  d.blitVao = gl_.NewVertexArray();
   glBindVertexArray(0);
 
   if (HasExtension("GL_EXT_disjoint_timer_query")) {
     d.getQueryObjectui64 =
         reinterpret_cast<void (*)(GLuint, GLenum, GLuint64*)>(SDL_GL_GetProcAddress("glGetQueryObjectui64vEXT"));
     if (d.getQueryObjectui64) {
-      glGenQueries(Device::kQueries, d.queries);
+      for (GLuint& q : d.queries) q = gl_.NewQuery();
       d.timerQueries = true;
     }
   }
@@ -142,24 +143,24 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Device::Destroy() {
-  for (auto& [id, p] : programs)
-    if (p.id) glDeleteProgram(p.id);
-  for (auto& [id, m] : meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-  }
-  for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+  for (auto& [id, p] : programs) gl->Delete(GlKind::Program, p.id);
+  for (auto& [id, m] : meshes) DeleteMesh(m);
+  for (auto& [id, t] : textures) gl->Delete(GlKind::Texture, t.id);
   programs.clear();
   meshes.clear();
   textures.clear();
-  const GLuint buffers[] = {instanceBuffer, quadVbo, quadIbo, quadInstanceBuffer, trailVbo, trailIbo, spriteVbo, spriteIbo};
-  glDeleteBuffers(static_cast<GLsizei>(std::size(buffers)), buffers);
-  const GLuint arrays[] = {quadVao, trailVao, spriteVao, blitVao};
-  glDeleteVertexArrays(static_cast<GLsizei>(std::size(arrays)), arrays);
-  const GLuint tex[] = {whiteTexture, fontTexture};
-  glDeleteTextures(2, tex);
-  if (timerQueries) glDeleteQueries(kQueries, queries);
+  for (GLuint* b : {&instanceBuffer, &quadVbo, &quadIbo, &quadInstanceBuffer, &trailVbo, &trailIbo, &spriteVbo, &spriteIbo})
+    gl->Delete(GlKind::Buffer, *b);
+  for (GLuint* a : {&quadVao, &trailVao, &spriteVao, &blitVao}) gl->Delete(GlKind::VertexArray, *a);
+  gl->Delete(GlKind::Texture, whiteTexture);
+  gl->Delete(GlKind::Texture, fontTexture);
+  for (GLuint& q : queries) gl->Delete(GlKind::Query, q);
+}
+
+void Renderer::Device::DeleteMesh(GlMesh& m) {
+  gl->Delete(GlKind::VertexArray, m.vao);
+  gl->Delete(GlKind::Buffer, m.vbo);
+  gl->Delete(GlKind::Buffer, m.ibo);
 }
 
 Connection Renderer::AddOverlayDrawer(std::function<void(Overlay&)> drawer) {
@@ -180,8 +181,8 @@ void Renderer::Device::ReportOnce(const std::string& key, const std::string& tex
 }
 
 namespace {
-GLuint CompileStage(GLenum type, const std::string& source, std::string& log) {
-  const GLuint s = glCreateShader(type);
+GLuint CompileStage(GlObjects& gl, GLenum type, const std::string& source, std::string& log) {
+  GLuint s = gl.NewShader(type);
   const char* src = source.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
@@ -191,7 +192,7 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string& log) {
     char buf[2048] = {};
     glGetShaderInfoLog(s, sizeof(buf), nullptr, buf);
     log = buf;
-    glDeleteShader(s);
+    gl.Delete(GlKind::Shader, s);
     return 0;
   }
   return s;
@@ -203,28 +204,28 @@ GlProgram* Renderer::Device::Program(const Shader& shader) {
   GlProgram& p = it->second;
   if (!inserted) return p.failed ? nullptr : &p;
 
+  p.source.Reset(&shader);
   std::string log;
-  const GLuint vs = CompileStage(GL_VERTEX_SHADER, shader.vertexSource(), log);
-  const GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, shader.fragmentSource(), log) : 0;
+  GLuint vs = CompileStage(*gl, GL_VERTEX_SHADER, shader.vertexSource(), log);
+  GLuint fs = vs ? CompileStage(*gl, GL_FRAGMENT_SHADER, shader.fragmentSource(), log) : 0;
   if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
+    gl->Delete(GlKind::Shader, vs);
     p.failed = true;
     ReportOnce("shader:" + shader.name(), "Shader \"" + shader.name() + "\" does not compile: " + log);
     return nullptr;
   }
-  p.id = glCreateProgram();
+  p.id = gl->NewProgram();
   glAttachShader(p.id, vs);
   glAttachShader(p.id, fs);
   glLinkProgram(p.id);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  gl->Delete(GlKind::Shader, vs);
+  gl->Delete(GlKind::Shader, fs);
   GLint ok = 0;
   glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
   if (!ok) {
     char buf[2048] = {};
     glGetProgramInfoLog(p.id, sizeof(buf), nullptr, buf);
-    glDeleteProgram(p.id);
-    p.id = 0;
+    gl->Delete(GlKind::Program, p.id);
     p.failed = true;
     ReportOnce("shader:" + shader.name(), "Shader \"" + shader.name() + "\" does not link: " + buf);
     return nullptr;
@@ -279,9 +280,9 @@ GlMesh* Renderer::Device::UploadMesh(const Mesh& mesh) {
   GlMesh& m = meshes[mesh.id()];
   if (m.vao && m.version == mesh.version()) return &m;
   if (!m.vao) {
-    glGenVertexArrays(1, &m.vao);
-    glGenBuffers(1, &m.vbo);
-    glGenBuffers(1, &m.ibo);
+    m.vao = gl->NewVertexArray();
+    m.vbo = gl->NewBuffer();
+    m.ibo = gl->NewBuffer();
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glEnableVertexAttribArray(0);
@@ -314,7 +315,7 @@ GLuint Renderer::Device::TextureId(const Texture& texture) {
   if (texture.image().empty()) return whiteTexture;
   GlTexture& t = textures[texture.id()];
   if (t.id && t.version == texture.version()) return t.id;
-  if (!t.id) glGenTextures(1, &t.id);
+  if (!t.id) t.id = gl->NewTexture();
   glBindTexture(GL_TEXTURE_2D, t.id);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                texture.image().rgba.data());
@@ -328,25 +329,96 @@ GLuint Renderer::Device::TextureId(const Texture& texture) {
   return t.id;
 }
 
-void Renderer::Device::SweepExpired() {
-  for (auto it = meshes.begin(); it != meshes.end();) {
-    if (it->second.source.expired()) {
-      glDeleteVertexArrays(1, &it->second.vao);
-      glDeleteBuffers(1, &it->second.vbo);
-      glDeleteBuffers(1, &it->second.ibo);
-      it = meshes.erase(it);
+namespace {
+
+// Drops the entries of `map` that `gone` says are gone, after `release` let go of their GL objects.
+template <typename Map, typename Gone, typename Release>
+void EraseIf(Map& map, Gone gone, Release release) {
+  for (auto it = map.begin(); it != map.end();) {
+    if (gone(it->second)) {
+      release(it->second);
+      it = map.erase(it);
     } else {
       ++it;
     }
   }
-  for (auto it = textures.begin(); it != textures.end();) {
-    if (it->second.source.expired()) {
-      glDeleteTextures(1, &it->second.id);
-      it = textures.erase(it);
-    } else {
-      ++it;
-    }
+}
+
+// A list far larger than this frame needed (a bigger level's crowd) gives the memory back; small
+// ones keep theirs, so steady frames allocate nothing.
+template <typename T>
+void Trim(std::vector<T>& v) {
+  constexpr std::size_t kKeepBytes = 16 * 1024;
+  if (v.capacity() * sizeof(T) > kKeepBytes && v.capacity() > 2 * v.size()) {
+    std::vector<T> kept;
+    kept.reserve(v.size());
+    kept.assign(v.begin(), v.end());
+    v.swap(kept);
   }
+}
+
+template <typename T>
+std::size_t Bytes(const std::vector<T>& v) {
+  return v.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+void Renderer::Device::Sweep(std::uint64_t idleFrames) {
+  EraseIf(meshes, [](const GlMesh& m) { return m.source.expired(); }, [&](GlMesh& m) { DeleteMesh(m); });
+  EraseIf(textures, [](const GlTexture& t) { return t.source.expired(); },
+          [&](GlTexture& t) { gl->Delete(GlKind::Texture, t.id); });
+  EraseIf(programs, [](const GlProgram& p) { return p.source.expired(); }, [&](GlProgram& p) {
+    if (boundProgram == p.id) boundProgram = 0;
+    gl->Delete(GlKind::Program, p.id);
+  });
+
+  const auto idle = [&](std::uint64_t lastUsed) { return frame - lastUsed > idleFrames; };
+  std::erase_if(batches, [&](const Batch& b) { return b.meshRef.expired() || b.materialRef.expired() || idle(b.lastUsed); });
+  batchIndex.clear();
+  for (size_t i = 0; i < batches.size(); ++i) batchIndex.emplace(std::pair<const void*, const void*>{batches[i].mesh, batches[i].material}, static_cast<int>(i));
+  std::erase_if(particleGroups, [&](const QuadGroup& g) { return g.materialRef.expired() || idle(g.lastUsed); });
+  std::erase_if(trailGroups, [&](const TrailGroup& g) { return g.materialRef.expired() || idle(g.lastUsed); });
+
+  for (Batch& b : batches) Trim(b.matrices);
+  for (QuadGroup& g : particleGroups) Trim(g.instances);
+  for (TrailGroup& g : trailGroups) {
+    Trim(g.vertices);
+    Trim(g.indices);
+  }
+  Trim(transparent);
+  Trim(instanceData);
+  Trim(shadowInstances);
+  Trim(labelVertices);
+  Trim(labelIndices);
+  Trim(glyphs);
+  Trim(opaqueRuns);
+  Trim(transparentRuns);
+}
+
+std::size_t Renderer::Device::ScratchBytes() const {
+  std::size_t n = Bytes(batches) + Bytes(particleGroups) + Bytes(trailGroups) + Bytes(transparent) + Bytes(instanceData) +
+                  Bytes(shadowInstances) + Bytes(labelVertices) + Bytes(labelIndices) + Bytes(glyphs) +
+                  Bytes(opaqueRuns) + Bytes(transparentRuns) + Bytes(hooks);
+  for (const Batch& b : batches) n += Bytes(b.matrices);
+  for (const QuadGroup& g : particleGroups) n += Bytes(g.instances);
+  for (const TrailGroup& g : trailGroups) n += Bytes(g.vertices) + Bytes(g.indices);
+  return n;
+}
+
+RendererResources Renderer::resources() const {
+  const Device& d = *device_;
+  RendererResources r;
+  r.gl = gl_.counts();
+  r.programs = static_cast<int>(d.programs.size());
+  r.meshes = static_cast<int>(d.meshes.size());
+  r.textures = static_cast<int>(d.textures.size());
+  r.batches = static_cast<int>(d.batches.size());
+  r.particleGroups = static_cast<int>(d.particleGroups.size());
+  r.trailGroups = static_cast<int>(d.trailGroups.size());
+  r.renderTargets = pool_.size();
+  r.scratchBytes = d.ScratchBytes() + overlay_.capacityBytes();
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -527,7 +599,7 @@ void Renderer::OnRender() {
 
   if (const int leaked = pool_.EndFrame())
     Log::ErrorF("{} temporary render target(s) were not released this frame; the renderer took them back.", leaked);
-  if (d.frame % 300 == 0) d.SweepExpired();
+  if (d.frame % kSweepFrames == 0) d.Sweep(kSweepFrames);
 
   if (captureRequested_) {
     captureRequested_ = false;

@@ -10,12 +10,14 @@
 //
 // Headless runs install no renderer; everything it reads lives in RenderWorld and works without
 // it. It also serves image hooks as their Graphics: the pool of temporary render targets and blits.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Signal.h"
+#include "engine/render/GlObjects.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
 #include "engine/render/Overlay.h"
@@ -39,6 +41,19 @@ struct FrameStats {
   double cpuMs = 0;    // CPU time the renderer spent issuing the frame (not the swap)
   double gpuMs = 0;    // GPU time of the newest frame whose timing has come back
   bool gpuTimeKnown = false;  // false when the GPU has no timer queries (gpuMs stays 0)
+};
+
+// What the renderer holds on to between frames. A level's meshes, materials and render targets
+// are let go about a second after the level is (see Renderer::kSweepFrames), so these come back
+// to the same figures whenever the same scene is on screen again.
+struct RendererResources {
+  GlObjectCounts gl;             // live GL objects the renderer made, by kind
+  int programs = 0;              // compiled shaders (failed ones included)
+  int meshes = 0, textures = 0;  // uploaded assets
+  int batches = 0;               // (mesh, material) pairs with their instance lists
+  int particleGroups = 0, trailGroups = 0;  // per-material lists of effects
+  int renderTargets = 0;         // in the pool of temporary targets
+  std::size_t scratchBytes = 0;  // held by the per-frame lists
 };
 
 struct RendererOptions {
@@ -85,6 +100,10 @@ class Renderer final : public EngineSystem, public Graphics {
   const Image& capturedFrame() const { return capture_; }
 
   const FrameStats& stats() const { return stats_; }
+  RendererResources resources() const;
+
+  // Every this many frames the renderer lets go of what went unused since the last time.
+  static constexpr int kSweepFrames = 60;
 
  private:
   struct Device;
@@ -106,8 +125,9 @@ class Renderer final : public EngineSystem, public Graphics {
   FrameTimingManager& timings_;
   RendererOptions options_;
   std::unique_ptr<Font> font_;
+  GlObjects gl_;
   std::unique_ptr<Device> device_;
-  RenderTargetPool pool_;
+  RenderTargetPool pool_{gl_};
   RenderTexture screen_{0, 0};
   Overlay overlay_;
   std::function<void()> debugDrawer_;

@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/Gl.h"
+#include "engine/render/GlObjects.h"
 #include "engine/render/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -23,6 +24,7 @@ namespace engine {
 struct GlProgram {
   GLuint id = 0;
   bool failed = false;
+  Ref<const Shader> source;  // a shader deleted (a content reload) takes its program with it
   struct Uniform {
     GLint location = -1;
     GLenum type = 0;
@@ -80,13 +82,20 @@ struct RenderState {
   bool depthTest = true, depthWrite = true, cull = true;
 };
 
+// Kept between frames for the pair's renderers; dropped once the pair has gone unused for a while
+// or either asset is deleted (a level's leftovers go with it).
 struct Renderer::Batch {
   const Mesh* mesh = nullptr;
   Material* material = nullptr;
   std::vector<Matrix4> matrices;
+  Ref<const Mesh> meshRef;
+  Ref<Material> materialRef;
+  std::uint64_t lastUsed = 0;  // frame
 };
 
 struct Renderer::Device {
+  // Every GL object below is made and deleted through this count.
+  GlObjects* gl = nullptr;
   // Programs by shader id; meshes and textures by object id.
   std::unordered_map<ObjectId, GlProgram> programs;
   std::unordered_map<ObjectId, GlMesh> meshes;
@@ -141,6 +150,8 @@ struct Renderer::Device {
   struct QuadGroup {
     Material* material;
     std::vector<QuadInstance> instances;
+    Ref<Material> materialRef;
+    std::uint64_t lastUsed = 0;
   };
   std::vector<QuadGroup> particleGroups;
   std::vector<QuadInstance> shadowInstances;
@@ -148,6 +159,8 @@ struct Renderer::Device {
     Material* material;
     std::vector<TrailVertex> vertices;
     std::vector<std::uint32_t> indices;
+    Ref<Material> materialRef;
+    std::uint64_t lastUsed = 0;
   };
   std::vector<TrailGroup> trailGroups;
   std::vector<SpriteVertex> labelVertices;
@@ -159,7 +172,11 @@ struct Renderer::Device {
   GlMesh* UploadMesh(const Mesh& mesh);
   GLuint TextureId(const Texture& texture);
   GLuint FontTexture(Font& font);
-  void SweepExpired();
+  // Frees what nothing uses any more: uploads and programs of deleted assets, batches and groups
+  // idle for `idleFrames`, and scratch lists holding far more than the frame used.
+  void Sweep(std::uint64_t idleFrames);
+  void DeleteMesh(GlMesh& m);
+  std::size_t ScratchBytes() const;
   void Destroy();
 
   // Drawing helpers.

@@ -58,7 +58,7 @@ void BindTexture(int unit, GLuint texture) {
 GLuint Renderer::Device::FontTexture(Font& font) {
   Device& d = *this;
   if (!d.fontTexture) {
-    glGenTextures(1, &d.fontTexture);
+    d.fontTexture = d.gl->NewTexture();
     glBindTexture(GL_TEXTURE_2D, d.fontTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -145,10 +145,11 @@ void Renderer::CollectMeshes(Camera& camera, float /*aspect*/) {
     if (bi < 0 || bi >= static_cast<int>(d.batches.size()) || d.batches[static_cast<size_t>(bi)].mesh != mesh ||
         d.batches[static_cast<size_t>(bi)].material != mat) {
       auto [it, inserted] = d.batchIndex.try_emplace({mesh, mat}, static_cast<int>(d.batches.size()));
-      if (inserted) d.batches.push_back(Batch{mesh, mat, {}});
+      if (inserted) d.batches.push_back(Batch{mesh, mat, {}, mesh, mat, d.frame});
       bi = it->second;
       r->batchHint_ = bi;
     }
+    d.batches[static_cast<size_t>(bi)].lastUsed = d.frame;
     if (mat->transparent) {
       const Vector3 to = centre - eye;
       d.transparent.push_back({glm::dot(to, to), bi, m});
@@ -273,9 +274,10 @@ void Renderer::DrawParticles() {
     auto group = std::find_if(d.particleGroups.begin(), d.particleGroups.end(),
                               [&](const Device::QuadGroup& g) { return g.material == mat; });
     if (group == d.particleGroups.end()) {
-      d.particleGroups.push_back({mat, {}});
+      d.particleGroups.push_back({mat, {}, mat});
       group = d.particleGroups.end() - 1;
     }
+    group->lastUsed = d.frame;
     const bool local = ps->simulationSpace == SimulationSpace::Local;
     const Matrix4& m = ps->transform().localToWorld();
     const Vector2 sol = ps->sizeOverLifetime;
@@ -326,9 +328,10 @@ void Renderer::DrawTrails(Camera& /*camera*/) {
     auto group = std::find_if(d.trailGroups.begin(), d.trailGroups.end(),
                               [&](const Device::TrailGroup& g) { return g.material == mat; });
     if (group == d.trailGroups.end()) {
-      d.trailGroups.push_back({mat, {}, {}});
+      d.trailGroups.push_back({mat, {}, {}, mat});
       group = d.trailGroups.end() - 1;
     }
+    group->lastUsed = d.frame;
     const std::uint32_t base = static_cast<std::uint32_t>(group->vertices.size());
     for (int i = 0; i < n; ++i) {
       const Vector3 tangent = pts[std::min(i + 1, n - 1)] - pts[std::max(i - 1, 0)];

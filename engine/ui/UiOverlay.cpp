@@ -53,6 +53,11 @@ class InterfaceOverlay {
       }
       if (item.clipped) o.PopClip();
     }
+    // Images off screen for a while (a card of the last level) give their textures back; one
+    // shown again is made again.
+    if (++frame_ % kIdleFrames == 0)
+      for (Slot& slot : textures_)
+        if (slot.texture && frame_ - slot.lastDrawn > kIdleFrames) slot.texture.reset();
   }
 
   // One texture per sprite, rebuilt when the sprite's pixels change.
@@ -60,6 +65,7 @@ class InterfaceOverlay {
     const Sprite& s = list_.sprites->at(index);
     if (static_cast<size_t>(index) >= textures_.size()) textures_.resize(static_cast<size_t>(index) + 1);
     Slot& slot = textures_[static_cast<size_t>(index)];
+    slot.lastDrawn = frame_;
     if (!slot.texture || slot.version != s.version) {
       Image image(s.width, s.height);
       for (int y = 0; y < s.height; ++y) {
@@ -76,10 +82,13 @@ class InterfaceOverlay {
     return *slot.texture;
   }
 
+  static constexpr std::uint64_t kIdleFrames = 60;
   struct Slot {
     std::unique_ptr<Texture> texture;
     std::uint32_t version = 0;
+    std::uint64_t lastDrawn = 0;
   };
+  std::uint64_t frame_ = 0;
   Engine& engine_;
   Connection connection_;
   DrawList list_;

@@ -334,3 +334,75 @@ TEST_F(RenderTest, WithoutACameraOnlyTheOverlayIsDrawn) {
   EXPECT_EQ(renderer().stats().instances, 0);
   EXPECT_TRUE(Near(img.At(5, 5), kRed));
 }
+
+// A level's worth of its own assets and effects, drawn, then gone: the renderer lets go of every
+// upload, program, batch, effect list and render target it made for them.
+TEST_F(RenderTest, WhatAGoneLevelUsedIsLetGoWithinAFewSweeps) {
+  // What stays: a box with a built-in shader's material, a hook blitting the image.
+  engine::Camera* cam = AddCamera(kBlue);
+  auto kept = Unlit(kBlue);
+  AddBox(world(), {0, 3, 5}, kept.get());
+  auto* hook = cam->gameObject().AddComponent<BlitHook>();
+  const auto settle = [&] {
+    for (int i = 0; i < 3 * engine::Renderer::kSweepFrames; ++i) world().Step();
+    return renderer().resources();
+  };
+  Frame();
+  const engine::RendererResources before = settle();
+
+  const engine::Shader* unlit = engine::Shader::Builtin("Unlit");
+  auto shader = std::make_unique<engine::Shader>("LevelUnlit", unlit->vertexSource(), unlit->fragmentSource(),
+                                                 unlit->properties());
+  auto material = std::make_unique<Material>(shader.get());
+  engine::Image pixels(2, 2);
+  auto texture = std::make_unique<engine::Texture>("level", pixels);
+  material->SetTexture("_MainTex", texture.get());
+  std::vector<std::uint32_t> indices;
+  auto vertices = engine::Mesh::MakeBox(indices);
+  auto mesh = std::make_unique<engine::Mesh>("level-box", std::move(vertices), std::move(indices));
+  auto effects = Unlit(kRed);
+  engine::SceneObject* level = world().Create("Level");
+  engine::SceneObject* box = world().Create("Box", level);
+  box->transform().SetPosition({0, 0, 5});
+  box->AddComponent<MeshRenderer>(*mesh, material.get());
+  auto* ps = world().Create("Sparks", level)->AddComponent<engine::ParticleSystem>();
+  ps->material = effects.get();
+  ps->rateOverTime = 0;
+  ps->Emit(3);
+  engine::SceneObject* bullet = world().Create("Bullet", level);
+  auto* trail = bullet->AddComponent<engine::TrailRenderer>();
+  trail->material = effects.get();
+  trail->time = 10;
+  hook->temporaries = 1;
+  for (int i = 0; i < 4; ++i) {
+    bullet->transform().SetPosition({i * 0.3f, 0, 6});
+    Frame();
+  }
+  const engine::RendererResources during = renderer().resources();
+  EXPECT_EQ(during.meshes, before.meshes + 1);
+  EXPECT_EQ(during.programs, before.programs + 1);
+  EXPECT_EQ(during.textures, before.textures + 1);
+  EXPECT_GT(during.batches, before.batches);
+  EXPECT_EQ(during.particleGroups, before.particleGroups + 1);
+  EXPECT_EQ(during.trailGroups, before.trailGroups + 1);
+  EXPECT_GT(during.renderTargets, before.renderTargets);
+  EXPECT_GT(during.gl.total(), before.gl.total());
+
+  world().engine().Destroy(level);
+  hook->temporaries = 0;
+  world().Step();
+  mesh.reset();
+  material.reset();
+  shader.reset();
+  texture.reset();
+  effects.reset();
+  const engine::RendererResources after = settle();
+  EXPECT_EQ(after.gl, before.gl);
+  EXPECT_EQ(after.meshes, before.meshes);
+  EXPECT_EQ(after.programs, before.programs);
+  EXPECT_EQ(after.textures, before.textures);
+  EXPECT_EQ(after.batches, before.batches);
+  EXPECT_EQ(after.particleGroups, before.particleGroups);
+  EXPECT_EQ(after.trailGroups, before.trailGroups);
+  EXPECT_EQ(after.renderTargets, before.renderTargets);
+}
