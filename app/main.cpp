@@ -22,6 +22,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/debug/DebugPanel.h"
+#include "engine/input/InputConfiguration.h"
 #include "engine/input/SdlInput.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/LocalAdNetwork.h"
@@ -299,6 +300,9 @@ int Run(AppOptions opt) {
     }
     engine.Get<engine::Audio>().SetSoundFolder(ContentDir(opt));
     engine.assets().EnableAll();
+    // The content's virtual buttons ("Fire1", "Fire2", ...); without them the built-in keys.
+    if (sdlInput)
+      if (auto* buttons = engine.assets().Find<engine::InputConfiguration>("Input")) sdlInput->SetConfiguration(*buttons);
     if (opt.demo) {
       engine.SetBuildList({{"Demo", BuildRenderDemo}});
       engine.LoadScene(0);

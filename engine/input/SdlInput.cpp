@@ -4,18 +4,69 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/input/InputConfiguration.h"
+
 namespace engine {
-namespace {
-struct KeyButton {
-  SDL_Keycode key;
-  std::string_view button;
-};
-constexpr KeyButton kKeys[] = {
-    {SDLK_LCTRL, "Fire1"}, {SDLK_LALT, "Fire2"}, {SDLK_ESCAPE, "Cancel"}, {SDLK_RETURN, "Submit"},
-    {SDLK_SPACE, "Jump"},  {SDLK_LEFT, "Left"},  {SDLK_a, "Left"},        {SDLK_RIGHT, "Right"},
-    {SDLK_d, "Right"},     {SDLK_F1, "Debug"},        {SDLK_BACKQUOTE, "Debug"}, {SDLK_p, "Pause"},
-};
-}  // namespace
+
+std::vector<SdlInput::Binding> SdlInput::DefaultBindings() {
+  return {{"Fire1", {SDLK_LCTRL}, {}},          {"Fire2", {SDLK_LALT}, {}},
+          {"Cancel", {SDLK_ESCAPE}, {}},        {"Submit", {SDLK_RETURN}, {}},
+          {"Jump", {SDLK_SPACE}, {}},           {"Left", {SDLK_LEFT, SDLK_a}, {}},
+          {"Right", {SDLK_RIGHT, SDLK_d}, {}},  {"Debug", {SDLK_F1, SDLK_BACKQUOTE}, {}}, {"Pause", {SDLK_p}, {}}};
+}
+
+std::optional<SDL_Keycode> SdlInput::KeyFromName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  const SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
+  if (key == SDLK_UNKNOWN) return std::nullopt;
+  return key;
+}
+
+std::optional<std::uint8_t> SdlInput::MouseButtonFromName(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::uint8_t> kButtons[] = {
+      {"Left", SDL_BUTTON_LEFT}, {"Middle", SDL_BUTTON_MIDDLE}, {"Right", SDL_BUTTON_RIGHT},
+      {"X1", SDL_BUTTON_X1},     {"X2", SDL_BUTTON_X2}};
+  for (const auto& [n, b] : kButtons)
+    if (n == name) return b;
+  return std::nullopt;
+}
+
+void SdlInput::SetConfiguration(const InputConfiguration& config) {
+  bindings_.clear();
+  for (const VirtualButton& b : config.buttons) {
+    Binding binding{b.name, {}, {}};
+    for (const std::string& k : b.keys)
+      if (auto key = KeyFromName(k)) binding.keys.push_back(*key);
+    for (const std::string& m : b.mouseButtons)
+      if (auto button = MouseButtonFromName(m)) binding.mouseButtons.push_back(*button);
+    bindings_.push_back(std::move(binding));
+  }
+}
+
+void SdlInput::Physical(InputSnapshot& state, SDL_Keycode key, std::uint8_t mouseButton, bool down) {
+  const auto mark = [down](auto& list, auto value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (down && it == list.end()) list.push_back(value);
+    if (!down && it != list.end()) list.erase(it);
+  };
+  if (key != SDLK_UNKNOWN) mark(keysDown_, key);
+  if (mouseButton) mark(mouseButtonsDown_, mouseButton);
+  // A button stays held while any of its keys or mouse buttons is.
+  for (const Binding& b : bindings_) {
+    const bool touched = std::find(b.keys.begin(), b.keys.end(), key) != b.keys.end() ||
+                         (mouseButton && std::find(b.mouseButtons.begin(), b.mouseButtons.end(), mouseButton) !=
+                                             b.mouseButtons.end());
+    if (!touched) continue;
+    bool held = false;
+    for (SDL_Keycode k : b.keys) held |= std::find(keysDown_.begin(), keysDown_.end(), k) != keysDown_.end();
+    for (std::uint8_t m : b.mouseButtons)
+      held |= std::find(mouseButtonsDown_.begin(), mouseButtonsDown_.end(), m) != mouseButtonsDown_.end();
+    auto& list = state.buttonsHeld;
+    auto it = std::find(list.begin(), list.end(), b.button);
+    if (held && it == list.end()) list.push_back(b.button);
+    if (!held && it != list.end()) list.erase(it);
+  }
+}
 
 void SdlInput::Poll(InputSnapshot& state) {
   int w = state.screenWidth, h = state.screenHeight;
@@ -77,6 +128,7 @@ bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& stat
         if (!PressPointer(state)) return false;
         mouseDown_ = true;
       }
+      Physical(state, SDLK_UNKNOWN, e.button.button, true);
       position_ = mouseAt(e.button.x, e.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
@@ -85,6 +137,7 @@ bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& stat
         mouseDown_ = false;
         if (!fingerDown_) ReleasePointer(state);
       }
+      Physical(state, SDLK_UNKNOWN, e.button.button, false);
       position_ = mouseAt(e.button.x, e.button.y);
       break;
     case SDL_MOUSEMOTION:
@@ -113,14 +166,7 @@ bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& stat
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
-      for (const auto& k : kKeys) {
-        if (k.key != e.key.keysym.sym) continue;
-        auto& held = state.buttonsHeld;
-        const bool down = e.type == SDL_KEYDOWN;
-        auto it = std::find(held.begin(), held.end(), k.button);
-        if (down && it == held.end()) held.emplace_back(k.button);
-        if (!down && it != held.end()) held.erase(it);
-      }
+      Physical(state, e.key.keysym.sym, 0, e.type == SDL_KEYDOWN);
       break;
     default: break;
   }

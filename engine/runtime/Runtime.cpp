@@ -10,6 +10,7 @@
 #include "engine/debug/DebugPanel.h"
 #include "engine/debug/DebugTypes.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolTypes.h"
@@ -37,6 +38,7 @@ void RegisterEngineTypes(TypeRegistry& types) {
   RegisterAnimTypes(types);
   RegisterPhysicsTypes(types);
   RegisterRenderTypes(types);
+  RegisterInputTypes(types);
   RegisterUiTypes(types);
   RegisterDebugTypes(types);
 }

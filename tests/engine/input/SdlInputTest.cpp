@@ -9,7 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/Content.h"
+#include "engine/content/TypeRegistry.h"
+#include "engine/input/InputConfiguration.h"
 #include "engine/input/SdlInput.h"
+#include "tests/support/TestWorld.h"
 #include "tests/engine/input/InputFixture.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -176,4 +180,61 @@ TEST_F(SdlInputTest, ATapShorterThanAFrameClicksAButton) {
   w.Step();
   EXPECT_EQ(w.rec.entries(), (Frames{"button enter", "button down", "button up", "button click", "button exit"}));
   EXPECT_FALSE(w.engine().input().GetPointer());
+}
+
+// The content's configuration replaces the built-in keys: "Fire1" on a key and a mouse button
+// stays held while either is, and a key it leaves out no longer presses anything.
+TEST_F(SdlInputTest, TheConfigurationsKeysAndMouseButtonsPressTheVirtualButtons) {
+  SdlPointer p;
+  auto source = std::make_unique<engine::SdlInput>(nullptr);
+  engine::InputConfiguration config;
+  config.buttons = {{"Fire1", {"Left Shift"}, {"Right"}}, {"Fire2", {"X"}, {"Middle"}}};
+  source->SetConfiguration(config);
+  p.input.SetSource(std::move(source));
+
+  p.Frame({Key(SDL_KEYDOWN, SDLK_LCTRL), Key(SDL_KEYDOWN, SDLK_SPACE)});
+  EXPECT_FALSE(p.input.GetButton("Fire1")) << "left Ctrl is not Fire1 any more";
+  EXPECT_FALSE(p.input.GetButton("Jump")) << "nor is Space bound to anything";
+  p.Frame({Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)});
+  EXPECT_TRUE(p.input.GetButtonDown("Fire1"));
+  EXPECT_EQ(Edges(p.input), "") << "the right button is not the pointer";
+  p.Frame({Key(SDL_KEYDOWN, SDLK_LSHIFT), Button(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_RIGHT)});
+  EXPECT_TRUE(p.input.GetButton("Fire1")) << "the key still holds it";
+  EXPECT_FALSE(p.input.GetButtonDown("Fire1"));
+  p.Frame({Key(SDL_KEYUP, SDLK_LSHIFT), Key(SDL_KEYDOWN, SDLK_x)});
+  EXPECT_FALSE(p.input.GetButton("Fire1"));
+  EXPECT_TRUE(p.input.GetButtonDown("Fire2"));
+  p.Frame({Button(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_MIDDLE), Key(SDL_KEYUP, SDLK_x)});
+  EXPECT_TRUE(p.input.GetButton("Fire2")) << "handed from the key to the mouse button";
+}
+
+TEST(InputContent, TheGamesConfigurationLoadsAndMistakesNameFileAndPlace) {
+  const auto load = [](const std::string& buttons) {
+    testing_support::TestWorld w;
+    const std::string text =
+        R"({"assets": [{"type": "InputConfiguration", "name": "Input", "buttons": )" + buttons + "}]}";
+    auto loaded = engine::Content::LoadFiles(w.engine(), w.engine().Get<engine::TypeRegistry>(),
+                                             {{"assets/input/Input.json", text}});
+    return loaded ? std::string() : loaded.error().ToString();
+  };
+  EXPECT_EQ(load(R"([{"name": "Fire1", "keys": ["Left Ctrl", "`"], "mouseButtons": ["Right"]}])"), "");
+  struct Case {
+    const char* buttons;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"([{"name": "Fire1", "keys": ["Left Control"]}])",
+       R"(assets/input/Input.json: at /assets/0/buttons/0/keys/0: no key named "Left Control")"},
+      {R"([{"name": "Fire1", "mouseButtons": ["Left", "Back"]}])",
+       R"(at /assets/0/buttons/0/mouseButtons/1: no mouse button named "Back")"},
+      {R"([{"name": "Fire1", "keys": ["A"]}, {"name": "Fire1", "keys": ["B"]}])",
+       R"(at /assets/0/buttons/1/name: the virtual button "Fire1" is configured twice)"},
+      {R"([{"name": "Fire2"}])", R"(at /assets/0/buttons/0: "Fire2" has neither keys nor mouse buttons)"},
+      {R"([{"keys": ["A"]}])", "at /assets/0/buttons/0/name: a virtual button needs a name"},
+      {R"([{"name": "Fire1", "keys": "A"}])", "at /assets/0/buttons/0/keys"},
+  };
+  for (const Case& c : cases) {
+    const std::string errors = load(c.buttons);
+    EXPECT_NE(errors.find(c.expected), std::string::npos) << c.buttons << "\nwanted: " << c.expected << "\ngot: " << errors;
+  }
 }
