@@ -24,41 +24,20 @@ unsigned GlObjects::Made(GlKind kind, unsigned id) {
 unsigned GlObjects::NewProgram() { return Made(GlKind::Program, glCreateProgram()); }
 unsigned GlObjects::NewShader(unsigned type) { return Made(GlKind::Shader, glCreateShader(type)); }
 
-unsigned GlObjects::NewBuffer() {
+namespace {
+GLuint Generate(void (*gen)(GLsizei, GLuint*)) {
   GLuint id = 0;
-  glGenBuffers(1, &id);
-  return Made(GlKind::Buffer, id);
+  gen(1, &id);
+  return id;
 }
+}  // namespace
 
-unsigned GlObjects::NewVertexArray() {
-  GLuint id = 0;
-  glGenVertexArrays(1, &id);
-  return Made(GlKind::VertexArray, id);
-}
-
-unsigned GlObjects::NewTexture() {
-  GLuint id = 0;
-  glGenTextures(1, &id);
-  return Made(GlKind::Texture, id);
-}
-
-unsigned GlObjects::NewFramebuffer() {
-  GLuint id = 0;
-  glGenFramebuffers(1, &id);
-  return Made(GlKind::Framebuffer, id);
-}
-
-unsigned GlObjects::NewRenderbuffer() {
-  GLuint id = 0;
-  glGenRenderbuffers(1, &id);
-  return Made(GlKind::Renderbuffer, id);
-}
-
-unsigned GlObjects::NewQuery() {
-  GLuint id = 0;
-  glGenQueries(1, &id);
-  return Made(GlKind::Query, id);
-}
+unsigned GlObjects::NewBuffer() { return Made(GlKind::Buffer, Generate(glGenBuffers)); }
+unsigned GlObjects::NewVertexArray() { return Made(GlKind::VertexArray, Generate(glGenVertexArrays)); }
+unsigned GlObjects::NewTexture() { return Made(GlKind::Texture, Generate(glGenTextures)); }
+unsigned GlObjects::NewFramebuffer() { return Made(GlKind::Framebuffer, Generate(glGenFramebuffers)); }
+unsigned GlObjects::NewRenderbuffer() { return Made(GlKind::Renderbuffer, Generate(glGenRenderbuffers)); }
+unsigned GlObjects::NewQuery() { return Made(GlKind::Query, Generate(glGenQueries)); }
 
 void GlObjects::Delete(GlKind kind, unsigned& id) {
   if (!id) return;
