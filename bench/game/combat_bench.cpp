@@ -20,6 +20,10 @@ void BM_CombatFrame(benchmark::State& state) {
   for (float x = -15; x <= 15; x += 2) w.MakeGate(2, {x, 1, 8});
   for (float x = -18; x <= 18; x += 6) w.MakeWall(1 << 30, {x, 1, 30});
   Crowd* crowd = w.MakeCrowd(members);
+  if (static_cast<int>(crowd->SpawnedAgents().size()) != members) {
+    state.SkipWithError("the crowd does not hold the members the case names");
+    return;
+  }
   crowd->OnInGameEnter();
   w.StepSeconds(3);  // the blob settles, the pools fill and start recycling
   bench_support::AllocationScope allocations;

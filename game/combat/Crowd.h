@@ -21,9 +21,10 @@ class CrowdReference;
 
 class Crowd : public engine::Component {
  public:
-  // The most members a crowd holds: content asks for more (a big factor on a gate) and the
-  // rest are not spawned, with one line in the log.
-  static constexpr int kMaxMembers = 500;
+  // The most members a crowd holds: a bound on memory against runaway gate factors, well above
+  // the hundreds the game's levels reach. Content that asks for more (a big factor on a gate) gets
+  // the rest not spawned, with one line in the log.
+  static constexpr int kMaxMembers = 2000;
 
   CrowdReference* crowdRef = nullptr;
   float sensitivity = 0;

@@ -130,6 +130,22 @@ TEST(Crowd, MultiplySpawnsAroundTheCentre) {
   }
 }
 
+// A runaway factor fills the crowd up to its bound and no further, with one line in the log for
+// the crowd's life, however often it asks again.
+TEST(Crowd, MultiplyStopsAtTheMostACrowdHoldsWithOneLogLine) {
+  engine::LogCapture log;
+  CombatWorld w;
+  Crowd* crowd = w.MakeCrowd(Crowd::kMaxMembers / 2 + 7);
+  EXPECT_TRUE(log.Errors().empty());
+  crowd->Multiply(10);
+  EXPECT_EQ(static_cast<int>(crowd->SpawnedAgents().size()), Crowd::kMaxMembers);
+  crowd->Multiply(1'000'000);
+  EXPECT_EQ(static_cast<int>(crowd->SpawnedAgents().size()), Crowd::kMaxMembers);
+  const std::string line = "Crowd \"Crowd\" holds " + std::to_string(Crowd::kMaxMembers) +
+                           " members, the most a crowd can; no more are spawned.";
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{line});
+}
+
 TEST(Crowd, MembersSpreadIntoABlobAndKeepUpWithTheCrowd) {
   CombatWorld w;
   Crowd* crowd = w.MakeCrowd(20);
