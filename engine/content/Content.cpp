@@ -973,22 +973,24 @@ Content* Content::LoadChecked(Engine& engine, const TypeRegistry& types, std::ve
   if (!errors.empty()) return nullptr;
 
   // Build every template and scene once, in a scratch engine and without running anything, so
-  // references are checked by the same code that builds them in play.
+  // references are checked by the same code that builds them in play. Each in an engine of its
+  // own, gone before the next is built: at most one level's objects are held at a time, which
+  // keeps the peak memory of loading down.
   for (auto& [name, a] : loader.assets) content->assets_[name] = a.object.get();
-  {
+  auto probeBuild = [&](const std::vector<const NodeDef*>& roots) {
     Engine scratch;
     for (auto& [name, t] : loader.templates)
       scratch.templates().Add(std::make_unique<CodeTemplate>(name, nullptr));  // names only
     Content probe(scratch, types);
     probe.assets_ = content->assets_;
-    for (auto& [name, t] : loader.templates)
-      if (t.object->definition())
-        probe.Build(scratch.activeScene(), nullptr, {t.object->definition()}, &errors, /*check=*/true);
-    for (auto& [doc, top] : loader.scenes) {
-      std::vector<const NodeDef*> roots;
-      for (auto& c : top->children) roots.push_back(c.get());
-      probe.Build(scratch.activeScene(), nullptr, roots, &errors, /*check=*/true);
-    }
+    probe.Build(scratch.activeScene(), nullptr, roots, &errors, /*check=*/true);
+  };
+  for (auto& [name, t] : loader.templates)
+    if (t.object->definition()) probeBuild({t.object->definition()});
+  for (auto& [doc, top] : loader.scenes) {
+    std::vector<const NodeDef*> roots;
+    for (auto& c : top->children) roots.push_back(c.get());
+    probeBuild(roots);
   }
   if (!errors.empty()) return nullptr;
 

@@ -102,7 +102,12 @@ void ParticleSystem::EmitOne() {
 }
 
 void ParticleSystem::Emit(int count) {
-  if (particles_.capacity() < static_cast<size_t>(std::max(0, maxParticles))) particles_.reserve(static_cast<size_t>(maxParticles));
+  // Room for this emission in one allocation, growing by doubling up to the cap: a system that
+  // bursts a few particles (a splash on each of hundreds of fallen members) holds a few, not the
+  // cap's worth, and one that emits steadily reaches its size in a few steps and keeps it.
+  const size_t cap = static_cast<size_t>(std::max(0, maxParticles));
+  const size_t wanted = std::min(cap, particles_.size() + static_cast<size_t>(std::max(0, count)));
+  if (particles_.capacity() < wanted) particles_.reserve(std::min(cap, std::max(wanted, 2 * particles_.capacity())));
   for (int i = 0; i < count; ++i) EmitOne();
   if (count > 0 && !particles_.empty()) playing_ = true;
 }
