@@ -77,6 +77,7 @@ void SdlInput::Poll(InputSnapshot& state) {
                     logicalW > 0 ? static_cast<float>(w) / static_cast<float>(logicalW) : 1.f,
                     logicalH > 0 ? static_cast<float>(h) / static_cast<float>(logicalH) : 1.f};
   state.pointerHeld = mouseDown_ || fingerDown_;  // a wrapping source may have changed it
+  pressedThisFrame_.clear();
   state.scrollDelta = 0;
 
   // A press kept from the last frame comes first; it cannot be refused in a frame of its own.
@@ -164,10 +165,18 @@ bool SdlInput::Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& stat
       }
       break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
+    case SDL_KEYUP: {
       if (e.key.repeat) break;
-      Physical(state, e.key.keysym.sym, 0, e.type == SDL_KEYDOWN);
+      const bool down = e.type == SDL_KEYDOWN;
+      // A key let go in the frame that pressed it (a quick tap at a low frame rate) stays held
+      // for that frame; the release waits for the next one, so the press is seen.
+      if (!down && std::find(pressedThisFrame_.begin(), pressedThisFrame_.end(), e.key.keysym.sym) !=
+                       pressedThisFrame_.end())
+        return false;
+      if (down) pressedThisFrame_.push_back(e.key.keysym.sym);
+      Physical(state, e.key.keysym.sym, 0, down);
       break;
+    }
     default: break;
   }
   return true;

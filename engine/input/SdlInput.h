@@ -48,7 +48,8 @@ class SdlInput : public InputSource {
     float width, height;   // in pixels
     float scaleX, scaleY;  // pixels per window unit (high-density screens)
   };
-  // False when the event is a press that must wait for the next frame.
+  // False when the event must wait for the next frame: a press after a release of the pointer, a
+  // key's release after its press.
   bool Apply(const SDL_Event& e, const Frame& frame, InputSnapshot& state);
 
   SDL_Window* window_;
@@ -57,7 +58,8 @@ class SdlInput : public InputSource {
   bool fingerDown_ = false;
   bool mouseDown_ = false;
   Vector2 position_{0, 0};
-  std::optional<SDL_Event> kept_;  // a press that followed a release within one frame
+  std::optional<SDL_Event> kept_;  // a press that followed a release within one frame, or the like
+  std::vector<SDL_Keycode> pressedThisFrame_;  // keys pressed during the frame being filled
   bool quit_ = false;
   // What the window and the system said last: focus, shown, and (on a phone) in the background.
   bool hasFocus_ = true, shown_ = true, background_ = false;

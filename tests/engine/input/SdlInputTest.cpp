@@ -238,3 +238,54 @@ TEST(InputContent, TheGamesConfigurationLoadsAndMistakesNameFileAndPlace) {
     EXPECT_NE(errors.find(c.expected), std::string::npos) << c.buttons << "\nwanted: " << c.expected << "\ngot: " << errors;
   }
 }
+
+// A key pressed and let go between two frames is held for one frame, so its press is seen (Esc
+// quits, P pauses, however short the tap); a key held across frames is held until let go.
+TEST_F(SdlInputTest, AKeyTapShorterThanAFrameIsHeldForOneFrame) {
+  SdlPointer p;
+  p.Frame({Key(SDL_KEYDOWN, SDLK_p), Key(SDL_KEYUP, SDLK_p)});
+  EXPECT_TRUE(p.input.GetButtonDown("Pause"));
+  p.Frame({});
+  EXPECT_FALSE(p.input.GetButton("Pause"));
+  p.Frame({Key(SDL_KEYDOWN, SDLK_ESCAPE)});
+  p.Frame({});
+  EXPECT_TRUE(p.input.GetButton("Cancel"));
+  p.Frame({Key(SDL_KEYUP, SDLK_ESCAPE)});
+  EXPECT_FALSE(p.input.GetButton("Cancel"));
+}
+
+SDL_Event Window(Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = event;
+  return e;
+}
+SDL_Event App(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+// Focused while the window is shown and has the focus, and (on a phone) the app is in front.
+TEST_F(SdlInputTest, FocusedOnlyWhileShownFocusedAndInTheForeground) {
+  SdlPointer p;
+  p.Frame({});
+  EXPECT_TRUE(p.input.focused());
+  const std::pair<Events, bool> steps[] = {
+      {{Window(SDL_WINDOWEVENT_FOCUS_LOST)}, false},
+      {{Window(SDL_WINDOWEVENT_FOCUS_GAINED)}, true},
+      {{Window(SDL_WINDOWEVENT_MINIMIZED)}, false},
+      {{Window(SDL_WINDOWEVENT_FOCUS_GAINED)}, false},  // still minimized
+      {{Window(SDL_WINDOWEVENT_RESTORED)}, true},
+      {{Window(SDL_WINDOWEVENT_HIDDEN)}, false},
+      {{Window(SDL_WINDOWEVENT_SHOWN)}, true},
+      {{App(SDL_APP_WILLENTERBACKGROUND), App(SDL_APP_DIDENTERBACKGROUND)}, false},
+      {{App(SDL_APP_WILLENTERFOREGROUND)}, false},
+      {{App(SDL_APP_DIDENTERFOREGROUND)}, true},
+  };
+  for (const auto& [events, focused] : steps) {
+    p.Frame(events);
+    EXPECT_EQ(p.input.focused(), focused) << "after event " << static_cast<int>(events[0].window.event) << " / "
+                                          << events[0].type;
+  }
+}
