@@ -161,7 +161,7 @@ void BM_CrowdPhysics(benchmark::State& state) { CrowdPhysics(state, {}); }
 
 // Variants: 0 defaults, 1 sweep-and-prune broadphase, 2 four solver iterations, 3 no sleeping,
 // 4 no look-ahead of tree volumes, 5 one step of look-ahead, 6 pairs found once per step,
-// 7 six steps of look-ahead.
+// 7 six steps of look-ahead, 8 no free flight (every bullet stays in Bullet).
 void BM_CrowdPhysicsVariant(benchmark::State& state) {
   engine::PhysicsSettings s;
   switch (state.range(2)) {
@@ -172,6 +172,7 @@ void BM_CrowdPhysicsVariant(benchmark::State& state) {
     case 5: s.velocityPrediction = 1; break;
     case 6: s.deferredCollide = true; break;
     case 7: s.velocityPrediction = 6; break;
+    case 8: s.freeFlight = false; break;
     default: break;
   }
   CrowdPhysics(state, s);
@@ -201,12 +202,13 @@ BENCHMARK(BM_CrowdPhysics)
     ->Args({100, 300})
     ->Args({300, 1000})
     ->Args({1000, 5000})
+    ->Args({1000, 0})
     ->Args({0, 1000})
     ->Args({0, 5000})
     ->Apply(Standard);
 BENCHMARK(BM_CrowdPhysicsVariant)
     ->Name("crowd_physics_variant")
-    ->ArgsProduct({{1000}, {5000}, {1, 2, 3, 4, 5, 6, 7}})
+    ->ArgsProduct({{1000}, {5000}, {1, 2, 3, 4, 5, 6, 7, 8}})
     ->Apply(Standard);
 BENCHMARK(BM_CrowdBlobParent)->Name("crowd_blob_parent")->Arg(100)->Arg(300)->Arg(1000)->Apply(Standard);
 

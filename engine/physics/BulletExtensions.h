@@ -115,10 +115,30 @@ class CrowdBroadphase : public btDbvtBroadphase {
  public:
   CrowdBroadphase(float lookAhead, LayeredPairCache* pairs) : btDbvtBroadphase(pairs), pairs_(pairs), lookAhead_(lookAhead) {}
 
+  // When set, the next box made takes this id instead of a new one: a body that rejoins the world
+  // keeps the id it had, and with it its side in every pair (which body is Bullet's first, so
+  // which way its contact points and normals are taken).
+  int keepId = 0;
+
   btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* client,
                                  int group, int mask, btDispatcher* d) override {
-    btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, client, group, mask, d);
+    if (!keepId) {
+      btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, client, group, mask, d);
+      pairs_->Track(p);
+      return p;
+    }
+    // Bullet's own, with the id set before the new box looks for its partners.
+    const bool deferred = m_deferedcollide;
+    m_deferedcollide = true;
+    auto* p = static_cast<btDbvtProxy*>(btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, client, group, mask, d));
+    m_deferedcollide = deferred;
+    p->m_uniqueId = std::exchange(keepId, 0);
     pairs_->Track(p);
+    if (!m_deferedcollide) {
+      Finder finder(*this, p);
+      m_sets[0].collideTV(m_sets[0].m_root, p->leaf->volume, finder);
+      m_sets[1].collideTV(m_sets[1].m_root, p->leaf->volume, finder);
+    }
     return p;
   }
   void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override {
@@ -209,12 +229,29 @@ class CrowdBroadphase : public btDbvtBroadphase {
   int movingGroups_ = -1;
 };
 
+// Told by the world, once per step, when every box in Bullet is up to date for the step and
+// before Bullet looks for pairs: bodies may join or leave the world there.
+struct StepListener {
+  virtual void BoundsUpdated() = 0;
+
+ protected:
+  ~StepListener() = default;
+};
+
 // Bullet's world with constant-time removal of moving bodies: its own removal searches the list
 // of every moving body, once per pooled bullet that leaves. Each body in that list keeps its
 // place in it in user index 2.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  StepListener* listener = nullptr;
+
+  // Bullet calls this from its collision detection, after the start-of-step motion prediction.
+  void updateAabbs() override {
+    btDiscreteDynamicsWorld::updateAabbs();
+    if (listener) listener->BoundsUpdated();
+  }
 
   void addRigidBody(btRigidBody* body) override {
     const int before = m_nonStaticRigidBodies.size();

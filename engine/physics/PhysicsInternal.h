@@ -41,6 +41,10 @@ struct Actor {
   int refs = 0;              // physics components on the object that have ever been enabled
   bool movedByCode = false;  // a static object that code moved: kinematic from then on
   bool mainInWorld = false;
+  // Out of Bullet while nothing it may touch is near: the world moves it and tests its triggers
+  // itself (see PhysicsWorld.cpp, "Free flight").
+  bool flying = false;
+  int flightId = 0;  // its broadphase id before it took off, kept for when it lands
   bool dirty = true;      // rebuild at the next step
   int liveIndex = -1;     // in the world's list of objects to sync, or -1
   bool teleport = false;  // the next push places kinematic bodies without deriving a velocity

@@ -7,6 +7,7 @@
 //   4. Building an object's Bullet objects (Flush) and its body settings
 //   5. The step: push code-moved transforms, simulate, write back
 //   6. Touching pairs, their diff with the last step, and event dispatch
+//   7. Free flight: bodies flying clear of everything solid, moved outside Bullet
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ btTransform Placement(const Vector3& position, const Quaternion& rotation) {
 
 }  // namespace
 
-struct PhysicsWorld::Impl {
+struct PhysicsWorld::Impl : physics_detail::StepListener {
   // Decides which Bullet objects may touch: never two of one scene object, only layers the
   // matrix lets touch, and only where something can move: a dynamic body, or a trigger with a
   // moving (kinematic or code-moved) collider.
@@ -175,6 +176,7 @@ struct PhysicsWorld::Impl {
     }
     dispatcher.impl = this;
     world = std::make_unique<DynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
+    if (tree && s.freeFlight) world->listener = this;
     world->setGravity(ToBt(s.gravity));
     world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
     world->setForceUpdateAllAabbs(false);  // static shapes keep their bounds until moved
@@ -202,6 +204,11 @@ struct PhysicsWorld::Impl {
   std::vector<PairRecord> pairs;
   std::vector<std::uint64_t> previous, current;  // sorted pair keys
   std::vector<PendingEvent> events;
+
+  float stepDt = 0;
+  int flyingCount = 0;
+  std::vector<Actor*> flightCandidates;  // this step's, in the order of `live`
+  std::vector<PairRecord> flightPairs;    // trigger pairs of one candidate, until it is known to fly
 
   // -- bookkeeping --
 
@@ -240,6 +247,10 @@ struct PhysicsWorld::Impl {
       world->removeRigidBody(a.main.get());
       a.mainInWorld = false;
     }
+    if (a.flying) {
+      a.flying = false;
+      --flyingCount;
+    }
     for (Collider* c : a.colliders)
       if (c->triggerInWorld_) {
         world->removeRigidBody(c->triggerObject_.get());
@@ -271,20 +282,23 @@ struct PhysicsWorld::Impl {
             o->getWorldTransform() * a->compound->getChildTransform(static_cast<int>(i)));
   }
 
-  void AddPair(Collider* c0, Collider* c1, const btPersistentManifold* m, int point) {
+  static void AddPair(std::vector<PairRecord>& out, Collider* c0, Collider* c1, const btPersistentManifold* m,
+                      int point) {
     const bool zeroFirst = c0->serial_ < c1->serial_;
     Collider* a = zeroFirst ? c0 : c1;
     Collider* b = zeroFirst ? c1 : c0;
-    pairs.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, point, zeroFirst});
+    out.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, point, zeroFirst});
   }
+  void AddPair(Collider* c0, Collider* c1, const btPersistentManifold* m, int point) { AddPair(pairs, c0, c1, m, point); }
 
-  void TouchTrigger(const btCollisionObject* o0, const btCollisionObject* o1) {
+  static void TouchTrigger(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<PairRecord>& out) {
     ForEachCollider(o0, [&](Collider* c0, const btCollisionShape* s0, const btTransform& t0) {
       ForEachCollider(o1, [&](Collider* c1, const btCollisionShape* s1, const btTransform& t1) {
-        if (Overlap(s0, t0, s1, t1)) AddPair(c0, c1, nullptr, 0);
+        if (Overlap(s0, t0, s1, t1)) AddPair(out, c0, c1, nullptr, 0);
       });
     });
   }
+  void TouchTrigger(const btCollisionObject* o0, const btCollisionObject* o1) { TouchTrigger(o0, o1, pairs); }
 
   bool Live(const Collider* c, std::uint32_t serial) const {
     return c->serial_ == serial && !c->gameObject().doomed();
@@ -301,6 +315,13 @@ struct PhysicsWorld::Impl {
   void CollectPairs();
   void Dispatch();
   void Deliver(const PendingEvent& e, bool toA);
+
+  bool CanFly(const Actor& a) const;
+  bool ClearToFly(const Actor& a, std::uint32_t flyerLayers, std::vector<PairRecord>& found) const;
+  void BoundsUpdated() override;
+  void Land(Actor& a);
+  void TakeOff(Actor& a);
+  void FlyOn(float dt);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -366,7 +387,8 @@ bool PhysicsWorld::LayersTouch(int layerA, int layerB) const {
 }
 
 PhysicsStats PhysicsWorld::stats() const {
-  return {impl_->world->getNumCollisionObjects(), impl_->allocated, static_cast<int>(impl_->previous.size())};
+  return {impl_->world->getNumCollisionObjects() + impl_->flyingCount, impl_->allocated,
+          static_cast<int>(impl_->previous.size()), impl_->flyingCount};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -694,14 +716,21 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     if (a->dirty) w.Flush(*a);
     if (i < w.live.size() && w.live[i] == a) ++i;
   }
-  for (Actor* a : w.live) w.PushMoved(*a);
+  for (Actor* a : w.live) {
+    w.PushMoved(*a);
+    // A body that may no longer fly free (it turned, felt a force, wants to sleep...) rejoins
+    // Bullet before the step, so Bullet moves it as it always would.
+    if (a->flying && !w.CanFly(*a)) w.Land(*a);
+  }
 
   if (w.tree) w.tree->NoteMovingLayers();
   w.pairs.clear();  // the step records trigger pairs here
+  w.stepDt = dt;
   w.world->stepSimulation(dt, 0, dt);
+  if (w.flyingCount) w.FlyOn(dt);
 
   for (Actor* a : w.live)
-    if (a->motion == Motion::Dynamic && a->mainInWorld) w.WriteBack(*a);
+    if (a->motion == Motion::Dynamic && (a->mainInWorld || a->flying)) w.WriteBack(*a);
 
   w.CollectPairs();
   w.Dispatch();
@@ -725,7 +754,7 @@ void PhysicsWorld::Impl::PushMoved(Actor& a) {
   const Vector3 position = t.position();
   const Quaternion rotation = t.rotation();
   const btTransform pose = Placement(position, rotation);
-  if (a.mainInWorld) {
+  if (a.mainInWorld || a.flying) {
     btRigidBody& m = *a.main;
     m.setWorldTransform(pose * a.offset);
     // A kinematic body's velocity comes from its last and new placement, unless it teleports.
@@ -845,6 +874,142 @@ void PhysicsWorld::Impl::Deliver(const PendingEvent& e, bool toA) {
       hooks.collisionEnter(c, collision);
     }
     if (!stillOn()) return;  // a handler switched one of the two off: the rest hears nothing
+  }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// 7. Free flight. Most bullets spend their life flying straight through open air, and Bullet's
+// work for each (bounds, tree updates, islands, the solver's bookkeeping) then changes nothing
+// but the position. Such a body leaves Bullet while nothing solid it may touch is within contact
+// distance at the start of a step; the world then does what Bullet would have: tests it against
+// the triggers near it (the same overlap test as the near callback) and moves it on by the same
+// integration. The moment anything solid comes near, or it stops qualifying, it rejoins Bullet,
+// before Bullet looks at its contacts, so contact and collision events come from Bullet as before.
+
+namespace {
+// Beyond Bullet's own contact margin on each box, so nothing that could make a contact point
+// this step is missed.
+constexpr btScalar kFlightClearance = 0.05f;
+
+template <typename Visit>
+bool WalkTree(const btDbvtNode* node, const btDbvtVolume& box, Visit& visit) {
+  if (!node || !Intersect(node->volume, box)) return true;
+  if (node->isleaf()) return visit(node);
+  return WalkTree(node->childs[0], box, visit) && WalkTree(node->childs[1], box, visit);
+}
+}  // namespace
+
+// What a body needs to fly free: one sphere, dynamic, awake, nothing acting on it but its own
+// velocity (no gravity, forces, drag or spin), so Bullet's step would move it in a straight line.
+bool PhysicsWorld::Impl::CanFly(const Actor& a) const {
+  if (!world->listener || !a.body || a.motion != Motion::Dynamic) return false;
+  if (a.colliders.size() != 1 || a.solids.size() != 1 || a.solids.front()->kind_ != ColliderShape::Sphere) return false;
+  const btRigidBody& m = *a.main;
+  const int state = m.getActivationState();
+  if (state != ACTIVE_TAG && state != DISABLE_DEACTIVATION) return false;
+  if (!(m.getFlags() & BT_DISABLE_WORLD_GRAVITY) || !m.getGravity().isZero()) return false;
+  if (m.getLinearDamping() != 0 || !m.getAngularVelocity().isZero()) return false;
+  if (!m.getTotalForce().isZero() || !m.getTotalTorque().isZero()) return false;
+  return m.getCcdMotionThreshold() == 0 && m.getNumConstraintRefs() == 0;
+}
+
+// Whether nothing solid the body may touch is near it; the triggers it overlaps go to `found`.
+// Reads the broadphase only (its boxes are up to date for the step).
+bool PhysicsWorld::Impl::ClearToFly(const Actor& a, std::uint32_t flyerLayers, std::vector<PairRecord>& found) const {
+  // Flying bodies are not in the broadphase: one that may touch another flying body's layer
+  // stays in Bullet.
+  if (layerMasks[a.layer] & flyerLayers) return false;
+  const btRigidBody& m = *a.main;
+  btVector3 lo, hi;
+  m.getCollisionShape()->getAabb(m.getWorldTransform(), lo, hi);
+  const btScalar pad = gContactBreakingThreshold + kFlightClearance;
+  lo -= btVector3(pad, pad, pad);
+  hi += btVector3(pad, pad, pad);
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  const int group = int(1u << a.layer);
+  const int mask = int(layerMasks[a.layer]);
+  bool clear = true;
+  auto visit = [&](const btDbvtNode* leaf) {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    if (!(proxy->m_collisionFilterGroup & mask) || !(group & proxy->m_collisionFilterMask)) return true;
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const ObjectInfo info = Info(other);
+    if (info.actor == &a || !info.solid) return true;
+    if (!info.trigger) {
+      clear = false;
+      return false;
+    }
+    TouchTrigger(other, a.main.get(), found);  // the pair's order in Bullet: the older object first
+    return true;
+  };
+  WalkTree(tree->m_sets[1].m_root, box, visit) && WalkTree(tree->m_sets[0].m_root, box, visit);
+  return clear;
+}
+
+// Called by Bullet between its start-of-step bounds update and its pair search: bodies clear of
+// everything solid leave Bullet (their trigger pairs recorded here instead of by the near
+// callback), flying bodies that something solid came near rejoin it.
+void PhysicsWorld::Impl::BoundsUpdated() {
+  flightCandidates.clear();
+  std::uint32_t flyerLayers = 0;
+  for (Actor* a : live)
+    if ((a->mainInWorld || a->flying) && CanFly(*a)) {
+      flightCandidates.push_back(a);
+      flyerLayers |= 1u << a->layer;
+    }
+  for (Actor* a : flightCandidates) {
+    flightPairs.clear();
+    if (ClearToFly(*a, flyerLayers, flightPairs)) {
+      if (a->mainInWorld) TakeOff(*a);
+      pairs.insert(pairs.end(), flightPairs.begin(), flightPairs.end());
+    } else if (a->flying) {
+      Land(*a);
+      // Bullet predicted every body's motion and bounds before this call: the same for this one.
+      btRigidBody& m = *a->main;
+      m.applyDamping(stepDt);
+      m.predictIntegratedTransform(stepDt, m.getInterpolationWorldTransform());
+      world->updateSingleAabb(&m);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::Land(Actor& a) {
+  a.flying = false;
+  --flyingCount;
+  tree->keepId = a.flightId;
+  world->addRigidBody(a.main.get(), int(1u << a.layer), int(layerMasks[a.layer]));
+  a.mainInWorld = true;
+}
+
+void PhysicsWorld::Impl::TakeOff(Actor& a) {
+  a.flightId = a.main->getBroadphaseHandle()->m_uniqueId;
+  world->removeRigidBody(a.main.get());
+  a.mainInWorld = false;
+  a.flying = true;
+  ++flyingCount;
+}
+
+// After Bullet's step: flying bodies move as Bullet's integration and activation update would
+// have moved them.
+void PhysicsWorld::Impl::FlyOn(float dt) {
+  btTransform next;
+  for (Actor* a : live) {
+    if (!a->flying) continue;
+    btRigidBody& m = *a->main;
+    m.setHitFraction(1.f);
+    m.predictIntegratedTransform(dt, next);
+    m.proceedToTransform(next);
+    m.updateDeactivation(dt);
+    if (m.wantsSleeping()) {
+      if (m.getActivationState() == ACTIVE_TAG) m.setActivationState(WANTS_DEACTIVATION);
+    } else if (m.getActivationState() != DISABLE_DEACTIVATION) {
+      m.setActivationState(ACTIVE_TAG);
+    }
   }
 }
 

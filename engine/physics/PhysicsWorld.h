@@ -43,12 +43,17 @@ struct PhysicsSettings {
   float worldBounds = 2000.f;  // AxisSweep: half size of the swept cube
   int maxObjects = 1 << 16;    // AxisSweep: Bullet objects it can hold
   bool deferredCollide = false;  // Dbvt: find new pairs once per step rather than per moved box
+  // Dbvt: a dynamic sphere flying straight (no gravity, forces, drag or spin) with nothing solid
+  // it may touch near it leaves Bullet until something is: the world moves it and tests its
+  // triggers with the same results and events, for much less work.
+  bool freeFlight = true;
 };
 
 struct PhysicsStats {
   int objectsInWorld = 0;     // Bullet objects now simulated (bodies, static shapes, triggers)
   int objectsAllocated = 0;   // Bullet objects alive, in the world or parked on disabled objects
   int touchingPairs = 0;      // collider pairs touching after the last step
+  int flying = 0;             // of the objects in the world, bodies flying free (freeFlight)
 };
 
 class PhysicsWorld : public EngineSystem {

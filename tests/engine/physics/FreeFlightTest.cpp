@@ -1,0 +1,164 @@
+// Free flight: bodies that fly clear of everything solid leave Bullet and are moved by the
+// world. The same busy scene runs with it on and off: every position, every event (with its
+// contact point and normal) must come out bit for bit the same, step by step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using engine::Rigidbody;
+using engine::SceneObject;
+using engine::Vector3;
+using physics_test::ContactProbe;
+using physics_test::Driver;
+
+namespace {
+
+constexpr int kBullets = 0, kWalls = 1, kGates = 2, kBalls = 3;  // layers
+
+std::string Bits(const Vector3& v) {
+  std::uint32_t u[3];
+  std::memcpy(u, &v, sizeof u);
+  return std::to_string(u[0]) + "," + std::to_string(u[1]) + "," + std::to_string(u[2]);
+}
+
+// Records every event with the exact bits of its point and normal.
+class ExactProbe : public engine::Component {
+ public:
+  testing_support::Recorder* rec = nullptr;
+  std::function<void()> onHit;
+  void OnTriggerEnter(engine::Collider& other) {
+    rec->Add(gameObject().name() + " trigger " + other.gameObject().name());
+  }
+  void OnCollisionEnter(const engine::Collision& c) {
+    rec->Add(gameObject().name() + " collision " + c.gameObject().name() + " at " + Bits(c.point) + " n " +
+             Bits(c.normal));
+    if (onHit) onHit();
+  }
+};
+
+struct Scene {
+  testing_support::TestWorld world;
+  testing_support::Recorder rec;
+  std::vector<Rigidbody*> bodies;
+  int mostFlying = 0;
+
+  Scene(bool freeFlight, bool balls) : world(0.02f, Def(freeFlight)) {
+    world.engine().time().fixedDeltaTime = 0.02f;
+    auto& physics = world.engine().Get<engine::PhysicsWorld>();
+    physics.SetLayersTouch(kBullets, kBullets, false);
+    physics.SetLayersTouch(kBullets, kGates, true);
+    std::mt19937 random(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+
+    // A wall across the far end, a ground, gates (triggers), a gate sliding sideways and a
+    // block moved by code across the bullets' path.
+    Box("wall", kWalls, {0, 1, 30}, {12, 2, 1}, false);
+    Box("ground", kWalls, {0, -0.5f, 15}, {30, 1, 40}, false);
+    for (int i = 0; i < 4; ++i) Box("gate" + std::to_string(i), kGates, {0, 1, 5.f + 6.f * float(i)}, {8, 3, 0.5f}, true);
+    SceneObject* slider = Box("slider", kGates, {-6, 1, 12}, {2, 3, 0.5f}, true);
+    Drive(slider, [](Driver& d) { d.transform().Translate({0.1f, 0, 0}); });
+    SceneObject* block = Box("block", kWalls, {6, 1, 20}, {1, 1, 1}, false);
+    Drive(block, [](Driver& d) { d.transform().Translate({-0.08f, 0, 0}); });
+
+    // Bullets: some fly over the wall, some strike it; every third bounces off what it strikes
+    // (gravity, drag and a push); the rest stay pressed against it. Some fly turned.
+    for (int i = 0; i < 60; ++i) {
+      SceneObject* o = world.Create("bullet" + std::to_string(i));
+      o->SetLayer(kBullets);
+      o->transform().SetPosition({uniform(-5, 5), uniform(0.2f, 3.5f), uniform(0, 25)});
+      if (i % 4 == 0) o->transform().SetRotation(glm::angleAxis(uniform(-0.3f, 0.3f), Vector3(0, 1, 0)));
+      o->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
+      auto* rb = o->AddComponent<Rigidbody>();
+      rb->SetUseGravity(false);
+      rb->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+      Probe(o);
+      auto bounced = std::make_shared<bool>(false);
+      Drive(o, [rb, bounced](Driver& d) {
+        if (!*bounced) rb->SetVelocity(d.transform().forward() * 12.f);
+        const Vector3 p = rb->position();
+        if (p.z > 34) rb->SetPosition({p.x, p.y, 0});
+      });
+      if (i % 3 == 0)
+        o->GetComponent<ExactProbe>()->onHit = [rb, bounced] {
+          if (*bounced) return;
+          *bounced = true;
+          rb->SetConstraints(engine::RigidbodyConstraints::None);
+          rb->SetUseGravity(true);
+          rb->SetDrag(2);
+          rb->AddForce({3, 0, -20});
+        };
+      bodies.push_back(rb);
+    }
+    // Balls that bullets meet: falling on the ground, and rolling into the bullets' lane.
+    for (int i = 0; i < (balls ? 3 : 0); ++i) {
+      SceneObject* o = world.Create("ball" + std::to_string(i));
+      o->SetLayer(kBalls);
+      o->transform().SetPosition({-3.f + 3.f * float(i), 2.f, 8.f + 5.f * float(i)});
+      o->AddComponent<engine::SphereCollider>()->SetRadius(0.4f);
+      auto* rb = o->AddComponent<Rigidbody>();
+      Probe(o);
+      bodies.push_back(rb);
+    }
+  }
+  static engine::EngineDef Def(bool freeFlight) {
+    engine::EngineDef def;
+    def.physics.freeFlight = freeFlight;
+    return def;
+  }
+  SceneObject* Box(const std::string& name, int layer, const Vector3& at, const Vector3& size, bool trigger) {
+    SceneObject* o = world.Create(name);
+    o->SetLayer(layer);
+    o->transform().SetPosition(at);
+    auto* box = o->AddComponent<engine::BoxCollider>();
+    box->SetSize(size);
+    box->SetIsTrigger(trigger);
+    Probe(o);
+    return o;
+  }
+  void Probe(SceneObject* o) { o->AddComponent<ExactProbe>()->rec = &rec; }
+  static void Drive(SceneObject* o, std::function<void(Driver&)> fixed) { o->AddComponent<Driver>()->fixed = std::move(fixed); }
+
+  // One step; the events and (when exact) where every body is, as text.
+  std::string Step(bool exact = true) {
+    world.Step();
+    mostFlying = std::max(mostFlying, world.engine().Get<engine::PhysicsWorld>().stats().flying);
+    std::string out;
+    for (const Rigidbody* rb : bodies) {
+      const engine::Quaternion q = rb->rotation();
+      const Vector3 p = rb->position();
+      if (exact) out += rb->gameObject().name() + " " + Bits(p) + " " + Bits({q.x, q.y, q.z}) + "\n";
+    }
+    for (const std::string& e : rec.entries()) out += (exact ? e : e.substr(0, e.find(" at "))) + "\n";
+    rec.Clear();
+    return out;
+  }
+};
+
+// Bullets among walls, a moving block, fixed and moving gates: Bullet would solve each one's
+// contacts on its own, so everything matches to the bit.
+TEST(FreeFlight, MovesBodiesAndReportsEventsExactlyAsBulletWould) {
+  Scene on(true, false), off(false, false);
+  for (int step = 0; step < 250; ++step) ASSERT_EQ(on.Step(), off.Step()) << "step " << step;
+  EXPECT_GT(on.mostFlying, 30) << "most bullets flew free";
+  EXPECT_EQ(off.mostFlying, 0);
+}
+
+// With balls that bullets strike, a bullet that rejoins Bullet may be solved in another order
+// with the ball it meets, which moves both by a few bits: the same events, the same places.
+TEST(FreeFlight, BodiesMeetingOtherBodiesGiveTheSameEvents) {
+  Scene on(true, true), off(false, true);
+  for (int step = 0; step < 250; ++step) {
+    ASSERT_EQ(on.Step(false), off.Step(false)) << "step " << step;
+    for (size_t i = 0; i < on.bodies.size(); ++i)
+      ASSERT_LT(glm::distance(on.bodies[i]->position(), off.bodies[i]->position()), 1e-3f)
+          << on.bodies[i]->gameObject().name() << " at step " << step;
+  }
+  EXPECT_GT(on.mostFlying, 30);
+}
+
+}  // namespace
