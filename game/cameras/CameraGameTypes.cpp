@@ -2,6 +2,7 @@
 #include "game/cameras/CameraGameTypes.h"
 
 #include "engine/content/TypeRegistry.h"
+#include "game/cameras/DuelFraming.h"
 #include "game/cameras/FollowCameras.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/References.h"
@@ -19,6 +20,13 @@ void RegisterCameraGameTypes(engine::TypeRegistry& r) {
       .Field("lockX", &VirtualCameraLockAxis::lockX)
       .Field("lockY", &VirtualCameraLockAxis::lockY)
       .Field("lockZ", &VirtualCameraLockAxis::lockZ);
+  r.Component<DuelFraming, engine::CameraExtension>("DuelFraming")
+      .Field("playerCrowd", &DuelFraming::playerCrowd)
+      .Field("enemyCrowd", &DuelFraming::enemyCrowd)
+      .Field("margin", &DuelFraming::margin)
+      .Field("minDistance", &DuelFraming::minDistance)
+      .Field("smoothTime", &DuelFraming::smoothTime)
+      .Field("rescanSeconds", &DuelFraming::rescanSeconds);
   r.Component<CrowdCamera>("CrowdCamera")
       .Field("lerpSpeed", &CrowdCamera::lerpSpeed)
       .Field("xLimit", &CrowdCamera::xLimit)

@@ -29,6 +29,7 @@ void CrowdAgent::OnStart() {
 }
 
 void CrowdAgent::OnUpdate() {
+  if (_shotPending && (_shotIn -= engine().time().deltaTime) <= 0) FirePendingShot();
   if (!_shoot) return;
   timeCpt += engine().time().deltaTime;
   if (timeCpt >= shootingCooldown) {
@@ -77,14 +78,40 @@ void CrowdAgent::Shoot(CrowdAgent* target) {
 
 bool CrowdAgent::AimedShotLost() const {
   const CrowdAgent* target = _targetAgent.get();
-  if (!target) return false;
+  if (!target || _shotPending) return false;
   if (!_aimedShotFired) return true;  // the pool had no bullet: this member has not fired yet
   if (target->dead()) return false;   // hit, or killed by another shot first
   const Bullet* shot = _aimedShot.get();
   return !shot || shot->Target() != target;
 }
 
+void CrowdAgent::AimAt(CrowdAgent* targetedAgent, float delay) {
+  if (delay <= 0) return ShootTarget(targetedAgent);
+  _targetAgent.Reset(targetedAgent);
+  _aimedShot.Reset();
+  _aimedShotFired = false;
+  if (targetedAgent) transform().LookAt(targetedAgent->transform().position(), engine::math::Up);
+  _shotPending = true;
+  _shotIn = delay;
+}
+
+void CrowdAgent::FirePendingShot() {
+  _shotPending = false;
+  CrowdAgent* target = _targetAgent.get();
+  // A member that fell first does not fire; one whose target fell to another shot still does.
+  if (_dead || !target) {
+    _aimedShotFired = true;  // nothing to fire: not a lost shot to aim again
+    return;
+  }
+  ShootTarget(target);
+}
+
+void CrowdAgent::SetRunning(bool running) {
+  if (engine::Animator* a = animator.get()) a->SetBool("Running", running);
+}
+
 void CrowdAgent::ShootTarget(CrowdAgent* targetedAgent) {
+  _shotPending = false;
   _targetAgent.Reset(targetedAgent);
   _aimedShot.Reset();
   _aimedShotFired = false;

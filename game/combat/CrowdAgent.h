@@ -46,6 +46,12 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
   void StartShooting() { _shoot = true; }
   void StopShooting() { _shoot = false; }
   void ShootTarget(CrowdAgent* targetedAgent);
+  // The duel's volley: takes the target and turns to it now, fires `delay` seconds later (not
+  // at all if it has died by then).
+  void AimAt(CrowdAgent* targetedAgent, float delay);
+  bool shotPending() const { return _shotPending; }
+  // The run cycle alone, firing untouched (the crowds walking into the duel).
+  void SetRunning(bool running);
   void Die();
   void TriggerAimingAnimation();
   void TriggerDanceAnimation();
@@ -61,6 +67,7 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
 
  private:
   void Shoot(CrowdAgent* target);
+  void FirePendingShot();
 
   bool _shoot = false;
   engine::Ref<engine::Collider> _collider;
@@ -68,5 +75,7 @@ class CrowdAgent : public engine::Component, public engine::IPoolable {
   engine::Ref<CrowdAgent> _targetAgent;
   engine::Ref<Bullet> _aimedShot;
   bool _aimedShotFired = false;
+  bool _shotPending = false;
+  float _shotIn = 0;
   bool _dead = false;
 };

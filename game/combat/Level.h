@@ -22,19 +22,45 @@ class Level : public engine::Component {
   CrowdReference* playerCrowd = nullptr;
   CrowdReference* enemyCrowd = nullptr;
   engine::Ref<engine::SceneObject> confettis;
+  // The duel's staging: during the first pause both crowds walk this far towards each other;
+  // the shots of each side leave one after another over at most volleySeconds (at most
+  // maxShotInterval apart), so the counts tick down; the last kill plays in slow motion
+  // (slowMotionScale for slowMotionSeconds of real time).
+  float closeInDistance = 2.5f;
+  float volleySeconds = 1.4f;
+  float maxShotInterval = 0.3f;
+  float slowMotionScale = 0.3f;
+  float slowMotionSeconds = 0.9f;
 
   void OnEndPhaseEnter();
   void OnWinEnter();
   bool endPhaseStarted() const { return _endPhaseStarted; }
+  bool slowMotion() const { return _slowMotion; }
+  // Real seconds from the first shot of the duel to the end of its last kill's slow motion;
+  // negative until then.
+  double duelSeconds() const { return _duelEndedAt >= 0 ? _duelEndedAt - _duelStartedAt : -1; }
 
   void OnUpdate();
+  void OnDisable() { EndSlowMotion(); }
 
 
  private:
   engine::Routine TriggerEndPhaseWithDelay(float seconds);
   void TakeLists();
+  void CloseIn(float seconds);
+  void AssignVolley();
+  void StartSlowMotion();
+  void UpdateSlowMotion();
+  void EndSlowMotion();
 
   bool _endPhaseStarted = false;
+  bool _volleyAssigned = false;
+  bool _slowMotion = false;
+  bool _slowMotionDone = false;
+  float _slowMotionLeft = 0;
+  float _scaleBefore = 1;
+  double _duelStartedAt = -1;
+  double _duelEndedAt = -1;
   std::vector<engine::Ref<CrowdAgent>>* _playerAgents = nullptr;
   std::vector<engine::Ref<CrowdAgent>>* _enemyAgents = nullptr;
 };

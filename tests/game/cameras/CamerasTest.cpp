@@ -1,7 +1,11 @@
-// The crowd's follow cameras, the axis lock, the placement across the track and camera mixing.
+// The crowd's follow cameras, the axis lock, the duel's framing, the placement across the track
+// and camera mixing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/camera/VirtualCamera.h"
+#include "game/cameras/DuelFraming.h"
 #include "game/cameras/FollowCameras.h"
 #include "game/cameras/MixingCameraController.h"
 #include "tests/game/combat/CombatWorld.h"
@@ -171,4 +175,44 @@ TEST(MixingCameraController, AShortBlendDuringALongOneEndsItForGood) {
   m.controller->SetCamera(1, 0.1f);
   m.w.StepSeconds(1);
   ExpectWeights(m.weights(), {0, 1, 0});
+}
+
+// The end camera as the game sets it up (pitched down 50 degrees, following the player's crowd
+// from 11 up and 5 back), with the duel's framing. Wherever the player's crowd ended its run,
+// every member of both crowds, feet and heads, falls inside the 540 x 960 view once the camera
+// has settled.
+TEST(DuelFraming, BothCrowdsFitTheViewWhateverThePlayersX) {
+  for (float x : {-3.7f, 0.f, 3.7f}) {
+    CombatWorld w;
+    w.xLimit = 3.7f;
+    engine::SceneObject* o = w.engine().activeScene().CreateObject("End", nullptr, true);
+    o->transform().SetPosition({0, 11, -5});
+    o->transform().SetRotation(engine::math::FromEuler({50, 0, 0}));
+    auto* vcam = o->AddComponent<engine::VirtualCamera>();
+    vcam->followOffset = {0, 11, -5};
+    vcam->damping = {0.4f, 0.4f, 0.4f};
+    auto* framing = o->AddComponent<DuelFraming>();
+    framing->playerCrowd = w.playerRef;
+    framing->enemyCrowd = w.enemyRef;
+    o->AddComponent<EndGameCamera>()->crowdRef = w.playerRef;
+    w.engine().FinishConstruction(*o);
+    Crowd* crowd = w.MakeCrowd(24, {x, 0, 80});
+    w.StepSeconds(1);  // the blob spreads
+    EnemyCrowd* enemies = w.MakeEnemyCrowd(9, {0, 0, 89});  // a row 6.4 wide across the track
+    w.StepSeconds(2);  // standing (not running): the end phase
+
+    const engine::CameraState& s = vcam->state();
+    const engine::Quaternion toCamera = glm::inverse(s.rawOrientation);
+    const float halfV = std::tan(glm::radians(s.fieldOfView) / 2), halfH = halfV * 540.f / 960.f;
+    int outside = 0;
+    for (Crowd* c : {crowd, static_cast<Crowd*>(enemies)})
+      for (auto& a : c->SpawnedAgents())
+        for (float head : {0.f, 1.6f}) {
+          const Vector3 v = toCamera * (a->transform().position() + Vector3(0, head, 0) - s.rawPosition);
+          if (v.z <= 0 || std::abs(v.x) > v.z * halfH || std::abs(v.y) > v.z * halfV) ++outside;
+        }
+    EXPECT_EQ(outside, 0) << "crowd at x " << x;
+    // Not a view from afar either: the crowds fill a good part of it.
+    EXPECT_LT(glm::length(s.rawPosition - Vector3(x / 2, 0, 84.5f)), 25) << "crowd at x " << x;
+  }
 }

@@ -564,3 +564,68 @@ TEST(CrowdAgent, ShootTargetFacesTheTargetAndFiresAnAimedBulletWithoutCollider) 
   EXPECT_FALSE(bullet->gameObject().GetComponent<engine::Collider>()->enabled());
   EXPECT_NEAR(bullet->transform().forward().y, toTarget.y, 1e-4f);
 }
+
+// The duel's staging: the shots leave one after another, so both counts tick down over many
+// frames; the last kill plays in slow motion and the time scale is given back; from the first
+// shot to the end of the slow motion takes 1 to 4 s of real time, whatever the crowds' sizes;
+// and the outcome is the volley's (the larger side keeps the difference).
+TEST(Level, TheDuelIsStagedLongEnoughToReadAndItsSlowMotionIsUndone) {
+  struct Case {
+    int p, e;
+  };
+  for (const Case c : {Case{1, 1}, Case{3, 2}, Case{2, 5}, Case{12, 9}, Case{60, 45}}) {
+    Duel d(c.p, c.e);
+    d.level->OnEndPhaseEnter();
+    const engine::Time& time = d.w.engine().time();
+    size_t players = d.player->SpawnedAgents().size(), enemies = d.enemy->SpawnedAgents().size();
+    int tickFrames = 0;
+    float slowest = 1;
+    for (int frame = 0; frame < 60 * 8 && d.level->duelSeconds() < 0; ++frame) {
+      d.w.Step();
+      const size_t p = d.player->SpawnedAgents().size(), e = d.enemy->SpawnedAgents().size();
+      if (p < players || e < enemies) ++tickFrames;
+      players = p, enemies = e;
+      slowest = std::min(slowest, time.timeScale);
+    }
+    const std::string what = std::to_string(c.p) + " vs " + std::to_string(c.e);
+    EXPECT_GE(d.level->duelSeconds(), 1.0) << what;
+    EXPECT_LE(d.level->duelSeconds(), 4.0) << what;
+    EXPECT_LT(slowest, 0.5f) << what << ": the last kill in slow motion";
+    EXPECT_EQ(time.timeScale, 1.f) << what << ": and the time scale given back";
+    EXPECT_EQ(players, static_cast<size_t>(std::max(0, c.p - c.e))) << what;
+    EXPECT_EQ(enemies, static_cast<size_t>(std::max(0, c.e - c.p))) << what;
+    if (std::min(c.p, c.e) >= 9) {
+      EXPECT_GE(tickFrames, 6) << what << ": the counts tick down, not all at once";
+    }
+  }
+}
+
+// Slow motion shares the time scale with the ads manager and the pause: while one of them holds
+// the game at 0 the slow motion waits; a scale someone else set is left alone; and a level
+// removed during its slow motion gives the scale back.
+TEST(Level, SlowMotionLeavesTheTimeScaleToWhoeverHoldsIt) {
+  enum class Then { AdClosesTo1, PauseRestoresTheSlowScale, LevelRemoved };
+  for (Then then : {Then::AdClosesTo1, Then::PauseRestoresTheSlowScale, Then::LevelRemoved}) {
+    Duel d(3, 2);
+    engine::Time& time = d.w.engine().time();
+    d.level->OnEndPhaseEnter();
+    for (int i = 0; i < 60 * 5 && !d.level->slowMotion(); ++i) d.w.Step();
+    ASSERT_TRUE(d.level->slowMotion());
+    const float slow = time.timeScale;
+    ASSERT_LT(slow, 1.f);
+    if (then == Then::LevelRemoved) {
+      d.w.engine().Destroy(&d.level->gameObject());
+      d.w.Step();
+      EXPECT_EQ(time.timeScale, 1.f) << "a removed level gives the scale back";
+      continue;
+    }
+    time.timeScale = 0;  // an ad, or the pause
+    d.w.Step(180);
+    EXPECT_TRUE(d.level->slowMotion()) << "frozen time does not use the slow motion up";
+    EXPECT_EQ(time.timeScale, 0.f);
+    time.timeScale = then == Then::AdClosesTo1 ? 1.f : slow;
+    d.w.Step(120);
+    EXPECT_FALSE(d.level->slowMotion());
+    EXPECT_EQ(time.timeScale, 1.f);
+  }
+}
