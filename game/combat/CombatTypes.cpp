@@ -189,4 +189,5 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
   r.Component<EnemyCrowd, Crowd>("EnemyCrowd").Validate(CheckEnemyCrowd);
   r.Component<Obstacle>("Obstacle").Field("onMemberHit", &Obstacle::onMemberHit);
   r.Component<EnemyAgent>("EnemyAgent");
+  r.Component<SolidPost>("SolidPost").Field("clearance", &SolidPost::clearance).Field("edge", &SolidPost::edge);
 }

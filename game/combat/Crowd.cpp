@@ -130,6 +130,7 @@ void Crowd::FindMostLeftAgent() {
     const float x = a->transform().position().x;
     if (!_mostLeftAgent || x < best) _mostLeftAgent.Reset(a), best = x;
   }
+  _leftSpread = _mostLeftAgent ? std::min(0.f, best - transform().position().x) : 0.f;
 }
 
 void Crowd::FindMostRightAgent() {
@@ -141,15 +142,19 @@ void Crowd::FindMostRightAgent() {
     const float x = a->transform().position().x;
     if (!_mostRightAgent || x > best) _mostRightAgent.Reset(a), best = x;
   }
+  _rightSpread = _mostRightAgent ? std::max(0.f, best - transform().position().x) : 0.f;
 }
 
+// The cached outermost member, but never less far out than the spread it had when found.
 float Crowd::RightReferenceX() const {
   const CrowdAgent* a = _mostRightAgent.get();
-  return a ? a->transform().position().x : transform().position().x;
+  const float centre = transform().position().x;
+  return a ? std::max(a->transform().position().x, centre + _rightSpread) : centre;
 }
 float Crowd::LeftReferenceX() const {
   const CrowdAgent* a = _mostLeftAgent.get();
-  return a ? a->transform().position().x : transform().position().x;
+  const float centre = transform().position().x;
+  return a ? std::min(a->transform().position().x, centre + _leftSpread) : centre;
 }
 bool Crowd::CheckRightCollision(float deltaX) const { return RightReferenceX() + deltaX > xLimit; }
 bool Crowd::CheckLeftCollision(float deltaX) const { return LeftReferenceX() + deltaX < -xLimit; }

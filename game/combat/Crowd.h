@@ -84,5 +84,9 @@ class Crowd : public engine::Component {
   engine::Ref<engine::ObjectPool> _agentsPool;
   engine::Ref<CrowdAgent> _mostLeftAgent;
   engine::Ref<CrowdAgent> _mostRightAgent;
+  // How far the outermost members stood from the centre when last found: a member pushed
+  // inwards since (by a post, a neighbour) does not let the crowd slide its spread over the rail.
+  float _leftSpread = 0;
+  float _rightSpread = 0;
   bool _capReported = false;
 };

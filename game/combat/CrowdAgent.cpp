@@ -147,5 +147,7 @@ void CrowdAgent::OnCollisionEnter(const engine::Collision& collision) {
     Die();
     wall->TakeDamage();
   }
+  if (!_dead)
+    if (auto* post = other.GetComponent<SolidPost>()) post->StepAside(transform());
 }
 

@@ -1,6 +1,7 @@
 #include "game/combat/Level.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -170,4 +171,19 @@ void EnemyCrowd::CreationStep() {
 
 void Obstacle::MemberHit() {
   if (onMemberHit) onMemberHit->Raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Solid post
+
+void SolidPost::StepAside(engine::Transform& runner) const {
+  const auto* box = gameObject().GetComponent<engine::BoxCollider>();
+  const float half = (box ? box->size().x : 1.f) * transform().lossyScale().x / 2;
+  const float x = transform().position().x;
+  engine::Vector3 p = runner.position();
+  const float side = p.x >= x ? 1.f : -1.f;
+  p.x = x + side * (half + clearance);
+  if (std::abs(p.x) > edge) p.x = x - side * (half + clearance);  // no room by the rail: the other side
+
+  runner.SetPosition(p);
 }

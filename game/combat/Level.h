@@ -88,5 +88,15 @@ class Obstacle : public engine::Component {
   // Called by the member that dies on it.
   void MemberHit();
 };
+// A solid post on the track (a gate's): runners go round it. The crowd carries its members
+// along, faster than contacts can push one out of a thin post, so a runner that touches it
+// steps aside at once to the nearer side, clear of its box collider.
+class SolidPost : public engine::Component {
+ public:
+  float clearance = 0.27f;  // a runner's radius and a hair
+  float edge = 3.7f;        // the farthest from the track's centre line a runner may stand
+  void StepAside(engine::Transform& runner) const;
+};
+
 // A label for enemy members; nothing reads it.
 class EnemyAgent : public engine::Component {};
