@@ -23,7 +23,9 @@ void RegisterCameraTypes(TypeRegistry& r) {
       .Field("duration", &ImpulseSource::duration)
       .Method("GenerateImpulse", static_cast<void (ImpulseSource::*)()>(&ImpulseSource::GenerateImpulse))
       .Method("GenerateImpulse", static_cast<void (ImpulseSource::*)(float)>(&ImpulseSource::GenerateImpulse));
-  r.Component<ImpulseListener, CameraExtension>("ImpulseListener").Field("gain", &ImpulseListener::gain);
+  r.Component<ImpulseListener, CameraExtension>("ImpulseListener")
+      .Field("gain", &ImpulseListener::gain)
+      .Field("maxDisplacement", &ImpulseListener::maxDisplacement);
   r.Component<CameraBrain>("CameraBrain");
 }
 

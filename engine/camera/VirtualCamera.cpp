@@ -155,7 +155,10 @@ Vector3 CameraSystem::ImpulseDisplacement(double now) const {
 
 void ImpulseListener::PostPipelineStageCallback(VirtualCamera&, CameraStage stage, CameraState& state, float) {
   if (stage != CameraStage::Noise) return;
-  state.positionCorrection += gain * engine().Get<CameraSystem>().ImpulseDisplacement(engine().time().time);
+  Vector3 shake = gain * engine().Get<CameraSystem>().ImpulseDisplacement(engine().time().time);
+  const float size = glm::length(shake);
+  if (maxDisplacement > 0 && size > maxDisplacement) shake *= maxDisplacement / size;
+  state.positionCorrection += shake;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -136,6 +136,9 @@ class ImpulseSource : public Component {
 class ImpulseListener : public CameraExtension {
  public:
   float gain = 1;
+  // The most the shake moves the camera (world units; 0 for no bound): many impulses at once (a
+  // row of runners into a block) add up to a shake, not a jump.
+  float maxDisplacement = 0;
   void PostPipelineStageCallback(VirtualCamera& vcam, CameraStage stage, CameraState& state, float deltaTime) override;
 };
 

@@ -4,12 +4,15 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/TypeRegistry.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Graphic.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/CrowdAgent.h"
+#include "game/combat/CrowdCounter.h"
 #include "game/combat/Gates.h"
 #include "game/combat/Level.h"
 #include "game/combat/References.h"
@@ -158,6 +161,9 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("multiplierToDisable", &Multiplier::multiplierToDisable)
       .Field("passSound", &Multiplier::passSound)
       .Field("onCrowdPassed", &Multiplier::onCrowdPassed)
+      .Field("flashRenderer", &Multiplier::flashRenderer)
+      .Field("flashMaterial", &Multiplier::flashMaterial)
+      .Field("flashSeconds", &Multiplier::flashSeconds)
       .Method("Disable", &Multiplier::Disable)
       .Validate(CheckGate);
 
@@ -172,6 +178,9 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("hitSound", &DestructibleWall::hitSound)
       .Field("breakSound", &DestructibleWall::breakSound)
       .Field("onBroken", &DestructibleWall::onBroken)
+      .Field("flashMaterial", &DestructibleWall::flashMaterial)
+      .Field("flashSeconds", &DestructibleWall::flashSeconds)
+      .Field("hapticInterval", &DestructibleWall::hapticInterval)
       .Method("TakeDamage", &DestructibleWall::TakeDamage)
       .Validate(CheckWall);
 
@@ -180,6 +189,12 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("playerCrowd", &Level::playerCrowd)
       .Field("enemyCrowd", &Level::enemyCrowd)
       .Field("confettis", &Level::confettis)
+      .Field("closeInDistance", &Level::closeInDistance)
+      .Field("volleySeconds", &Level::volleySeconds)
+      .Field("maxShotInterval", &Level::maxShotInterval)
+      .Field("slowMotionScale", &Level::slowMotionScale)
+      .Field("slowMotionSeconds", &Level::slowMotionSeconds)
+      .Live("duelSeconds", &Level::duelSeconds)
       .Method("OnEndPhaseEnter", &Level::OnEndPhaseEnter)
       .Method("OnWinEnter", &Level::OnWinEnter)
       .Validate(CheckLevel);
@@ -189,5 +204,16 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
   r.Component<EnemyCrowd, Crowd>("EnemyCrowd").Validate(CheckEnemyCrowd);
   r.Component<Obstacle>("Obstacle").Field("onMemberHit", &Obstacle::onMemberHit);
   r.Component<EnemyAgent>("EnemyAgent");
+  r.Component<CrowdCounter>("CrowdCounter")
+      .Field("crowdRef", &CrowdCounter::crowdRef)
+      .Field("label", &CrowdCounter::label)
+      .Field("offset", &CrowdCounter::offset)
+      .Field("pops", &CrowdCounter::pops)
+      .Field("gainColor", &CrowdCounter::gainColor)
+      .Field("lossColor", &CrowdCounter::lossColor)
+      .Field("popSeconds", &CrowdCounter::popSeconds)
+      .Field("popRise", &CrowdCounter::popRise)
+      .Field("lossGather", &CrowdCounter::lossGather)
+      .Live("shown", &CrowdCounter::shown);
   r.Component<SolidPost>("SolidPost").Field("clearance", &SolidPost::clearance).Field("edge", &SolidPost::edge);
 }

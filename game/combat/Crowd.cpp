@@ -130,7 +130,7 @@ void Crowd::FindMostLeftAgent() {
     const float x = a->transform().position().x;
     if (!_mostLeftAgent || x < best) _mostLeftAgent.Reset(a), best = x;
   }
-  _leftSpread = _mostLeftAgent ? std::min(0.f, best - transform().position().x) : 0.f;
+  _leftSpread = _mostLeftAgent ? best - transform().position().x : 0.f;
 }
 
 void Crowd::FindMostRightAgent() {
@@ -142,7 +142,7 @@ void Crowd::FindMostRightAgent() {
     const float x = a->transform().position().x;
     if (!_mostRightAgent || x > best) _mostRightAgent.Reset(a), best = x;
   }
-  _rightSpread = _mostRightAgent ? std::max(0.f, best - transform().position().x) : 0.f;
+  _rightSpread = _mostRightAgent ? best - transform().position().x : 0.f;
 }
 
 // The cached outermost member, but never less far out than the spread it had when found.

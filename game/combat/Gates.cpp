@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/services/Haptics.h"
 #include "engine/tween/TweenManager.h"
@@ -41,9 +42,27 @@ void Multiplier::OnTriggerEnter(engine::Collider& other) {
     Multiplier* twin = multiplierToDisable.get();
     if (twin) twin->Disable();
     crowd->Multiply(multiplyAmount);
+    Flash();
     if (passSound) passSound->PlayPitched(PassPitch(multiplyAmount));
     if (onCrowdPassed) onCrowdPassed->Invoke(twin ? twin->multiplyAmount > multiplyAmount : multiplyAmount <= 1);
   }
+}
+
+void Multiplier::Flash() {
+  engine().Get<engine::Haptics>().LightImpact();
+  if (engine::MeshRenderer* r = flashRenderer.get(); r && flashMaterial) {
+    if (_flashLeft <= 0) _restMaterial = r->material.get();
+    r->material.Reset(flashMaterial);
+    _flashLeft = flashSeconds;
+  }
+  if (engine::TextLabel* label = multiplyAmountText.get(); label && !_punch.IsActive())
+    _punch = engine().Get<engine::TweenManager>().PunchScale(label->transform(), {0.6f, 0.6f, 0.6f}, 0.4f, 6, 0.6f);
+}
+
+void Multiplier::OnUpdate() {
+  if (_flashLeft <= 0) return;
+  if ((_flashLeft -= engine().time().deltaTime) > 0) return;
+  if (engine::MeshRenderer* r = flashRenderer.get()) r->material.Reset(_restMaterial);
 }
 
 float Multiplier::PassPitch(int factor) {
@@ -64,6 +83,10 @@ void DestructibleWall::OnCreate() {
       stack.pop_back();
       if (!o->activeInHierarchy()) continue;
       if (auto* rb = o->GetComponent<engine::Rigidbody>()) _rigidbodies.emplace_back(rb);
+      if (auto* brick = o->GetComponent<engine::MeshRenderer>()) {
+        _bricks.emplace_back(brick);
+        _brickMaterials.push_back(brick->material.get());
+      }
       for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
     }
   }
@@ -78,12 +101,33 @@ void DestructibleWall::UpdateHealthText() {
 void DestructibleWall::TakeDamage() {
   _currentHealth -= 1;
   UpdateHealthText();
-  if (_currentHealth == 0) Break();
-  else if (hitSound && _currentHealth > 0) hitSound->Play();
+  if (_currentHealth == 0) return Break();
+  if (_currentHealth < 0) return;  // already broken: the hit reached a wall no one sees
+  if (hitSound) hitSound->Play();
+  Flash(true);
+  engine::Engine& e = engine();
+  if (engine::TextLabel* label = healthText.get(); label && !_punch.IsActive())
+    _punch = e.Get<engine::TweenManager>().PunchScale(label->transform(), {0.35f, 0.35f, 0.35f}, 0.18f, 4, 0.5f);
+  if (e.time().time - _lastPulse >= hapticInterval) {
+    e.Get<engine::Haptics>().LightImpact();
+    _lastPulse = e.time().time;
+  }
+}
+
+void DestructibleWall::Flash(bool on) {
+  if (!flashMaterial) return;
+  _flashLeft = on ? flashSeconds : 0;
+  for (size_t i = 0; i < _bricks.size(); ++i)
+    if (engine::MeshRenderer* r = _bricks[i].get()) r->material.Reset(on ? flashMaterial : _brickMaterials[i]);
+}
+
+void DestructibleWall::OnUpdate() {
+  if (_flashLeft > 0 && (_flashLeft -= engine().time().deltaTime) <= 0) Flash(false);
 }
 
 void DestructibleWall::Break() {
   _broken = true;
+  Flash(false);
   if (engine::ImpulseSource* s = _impulseSource.get()) s->GenerateImpulse();
   engine().Get<engine::Haptics>().LightImpact();
   if (breakSound) breakSound->Play();

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/tween/TweenManager.h"
 
 namespace engine {
 class AudioClip;
 class Collider;
+class Material;
+class MeshRenderer;
 class ImpulseSource;
 class Rigidbody;
 class TextLabel;
@@ -34,16 +37,28 @@ class Multiplier : public engine::Component {
   // Raised after a crowd has passed, with true when the twin's factor was the larger (the crowd
   // took the worse gate of the pair, or a lone gate that adds nothing).
   BoolScriptableEvent* onCrowdPassed = nullptr;
+  // Feedback when a crowd passes: the panel shows flashMaterial for flashSeconds, the label
+  // punches, the phone pulses.
+  engine::Ref<engine::MeshRenderer> flashRenderer;
+  engine::Material* flashMaterial = nullptr;
+  float flashSeconds = 0.18f;
 
   void Disable();
   bool isOn() const;
+  bool flashing() const { return _flashLeft > 0; }
 
   void OnCreate();
+  void OnUpdate();
   void OnTriggerEnter(engine::Collider& other);
 
 
  private:
+  void Flash();
+
   engine::Ref<engine::Collider> _collider;
+  engine::Material* _restMaterial = nullptr;
+  float _flashLeft = 0;
+  engine::Tween _punch;
 };
 
 class DestructibleWall : public engine::Component {
@@ -57,17 +72,31 @@ class DestructibleWall : public engine::Component {
   engine::AudioClip* hitSound = nullptr;    // a point taken, short of breaking
   engine::AudioClip* breakSound = nullptr;  // shattering
   ScriptableEvent* onBroken = nullptr;  // raised by every wall when it breaks
+  // Feedback on every hit: the bricks show flashMaterial for flashSeconds, the counter punches,
+  // the phone pulses (at most every hapticInterval seconds: bullets hit many times a second).
+  engine::Material* flashMaterial = nullptr;
+  float flashSeconds = 0.07f;
+  float hapticInterval = 0.12f;
 
   void TakeDamage();
   int currentHealth() const { return _currentHealth; }
   bool broken() const { return _broken; }
+  bool flashing() const { return _flashLeft > 0; }
 
   void OnCreate();
+  void OnUpdate();
 
 
  private:
   void Break();
   void UpdateHealthText();
+  void Flash(bool on);
+
+  std::vector<engine::Ref<engine::MeshRenderer>> _bricks;
+  std::vector<engine::Material*> _brickMaterials;
+  float _flashLeft = 0;
+  double _lastPulse = -1e9;
+  engine::Tween _punch;
 
   int _currentHealth = 0;
   bool _broken = false;

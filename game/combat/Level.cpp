@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/physics/Collider.h"
 #include "engine/tween/TweenManager.h"
 #include "game/combat/CrowdAgent.h"
@@ -113,9 +114,10 @@ void Level::OnUpdate() {
   }
 }
 
-// Slow motion holds the engine's time scale, which the ads manager and the pause hold too: it
-// counts real time only while the game is not frozen, and on its end gives the scale back only
-// if it is still the one it set (whoever changed it since owns it now).
+// Slow motion lowers the engine's time scale, which the ads manager holds at 0 during an ad; the
+// pause freezes time apart (Time::paused). It counts real time only while the game is not
+// frozen, and on its end gives the scale back only if it is still the one it set (whoever
+// changed it since owns it now).
 void Level::StartSlowMotion() {
   _slowMotionDone = true;
   engine::Time& time = engine().time();
@@ -132,7 +134,7 @@ void Level::StartSlowMotion() {
 void Level::UpdateSlowMotion() {
   if (!_slowMotion) return;
   engine::Time& time = engine().time();
-  if (time.timeScale <= 0) return;  // an ad or the pause: the slow motion waits with the game
+  if (time.timeScale <= 0 || time.paused) return;  // an ad or the pause: the slow motion waits with the game
   _slowMotionLeft -= time.unscaledDeltaTime;
   if (_slowMotionLeft <= 0) EndSlowMotion();
 }
@@ -169,7 +171,9 @@ void EnemyCrowd::CreationStep() {
 // ---------------------------------------------------------------------------------------------
 // Obstacle
 
+// A block death shakes the camera harder than a member's own small shake (the obstacle's source).
 void Obstacle::MemberHit() {
+  if (auto* shake = gameObject().GetComponent<engine::ImpulseSource>()) shake->GenerateImpulse();
   if (onMemberHit) onMemberHit->Raise();
 }
 

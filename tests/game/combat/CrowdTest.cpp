@@ -600,12 +600,12 @@ TEST(Level, TheDuelIsStagedLongEnoughToReadAndItsSlowMotionIsUndone) {
   }
 }
 
-// Slow motion shares the time scale with the ads manager and the pause: while one of them holds
-// the game at 0 the slow motion waits; a scale someone else set is left alone; and a level
-// removed during its slow motion gives the scale back.
+// Slow motion shares time with the ads manager (which holds the scale at 0 during an ad) and the
+// pause (which freezes time apart): while either holds the game, the slow motion waits; a scale
+// someone else set is left alone; and a level removed during its slow motion gives it back.
 TEST(Level, SlowMotionLeavesTheTimeScaleToWhoeverHoldsIt) {
-  enum class Then { AdClosesTo1, PauseRestoresTheSlowScale, LevelRemoved };
-  for (Then then : {Then::AdClosesTo1, Then::PauseRestoresTheSlowScale, Then::LevelRemoved}) {
+  enum class Then { Ad, Pause, LevelRemoved };
+  for (Then then : {Then::Ad, Then::Pause, Then::LevelRemoved}) {
     Duel d(3, 2);
     engine::Time& time = d.w.engine().time();
     d.level->OnEndPhaseEnter();
@@ -619,13 +619,44 @@ TEST(Level, SlowMotionLeavesTheTimeScaleToWhoeverHoldsIt) {
       EXPECT_EQ(time.timeScale, 1.f) << "a removed level gives the scale back";
       continue;
     }
-    time.timeScale = 0;  // an ad, or the pause
+    if (then == Then::Ad) time.timeScale = 0;
+    else time.paused = true;
     d.w.Step(180);
     EXPECT_TRUE(d.level->slowMotion()) << "frozen time does not use the slow motion up";
-    EXPECT_EQ(time.timeScale, 0.f);
-    time.timeScale = then == Then::AdClosesTo1 ? 1.f : slow;
+    EXPECT_EQ(time.timeScale, then == Then::Ad ? 0.f : slow) << "the holder's scale stays";
+    if (then == Then::Ad) time.timeScale = 1;  // the ad closes
+    else time.paused = false;
     d.w.Step(120);
     EXPECT_FALSE(d.level->slowMotion());
     EXPECT_EQ(time.timeScale, 1.f);
+  }
+}
+
+// A crowd running straight at a thin solid post (a gate's): the runners go round it, none
+// through it, and none is left behind it.
+TEST(SolidPost, RunnersGoRoundItNotThroughIt) {
+  {
+    CombatWorld w;
+    w.crowdSpeed = 6;
+    Crowd* crowd = w.MakeCrowd(16);
+    w.StepSeconds(1);  // the blob spreads
+    engine::SceneObject* post = w.world().Create("Post");
+    post->SetLayer(combat_test::kTrack);
+    post->transform().SetPosition({0, 1.6f, 6});
+    post->transform().SetLocalScale({0.22f, 3.2f, 0.35f});
+    post->AddComponent<engine::BoxCollider>()->SetSize({1, 1, 1});
+    post->AddComponent<SolidPost>();
+    crowd->OnInGameEnter();
+    float deepest = 0;
+    for (int i = 0; i < 120; ++i) {
+      w.Step();
+      for (auto& a : crowd->SpawnedAgents()) {
+        const Vector3 p = a->transform().position();
+        const float dx = std::max(0.f, std::abs(p.x) - 0.11f), dz = std::max(0.f, std::abs(p.z - 6) - 0.175f);
+        deepest = std::max(deepest, 0.25f - std::sqrt(dx * dx + dz * dz));
+      }
+    }
+    EXPECT_LT(deepest, 0.2f) << "a runner went through the post";
+    for (auto& a : crowd->SpawnedAgents()) EXPECT_GT(a->transform().position().z, 7) << "left behind the post";
   }
 }

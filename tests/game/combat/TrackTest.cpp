@@ -3,10 +3,13 @@
 
 #include <cmath>
 
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/services/Haptics.h"
 #include "game/framework/DataBank.h"
 #include "game/framework/ScriptableEvent.h"
+#include "game/combat/CrowdCounter.h"
 #include "tests/game/combat/CombatWorld.h"
 
 using combat_test::CombatWorld;
@@ -111,7 +114,7 @@ TEST(DestructibleWall, CountsDownAndBreaksOnce) {
   EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "0", "0"}));  // the fourth finds no wall
   EXPECT_TRUE(wall->broken());
   EXPECT_FALSE(label->gameObject().activeSelf());
-  EXPECT_EQ(haptics.pulses() - pulsesBefore, 1u);
+  EXPECT_EQ(haptics.pulses() - pulsesBefore, 3u);  // each of the two hits, and the break
   EXPECT_GT(wall->gameObject().GetComponent<engine::ImpulseSource>()->generated(), 0u);
   w.StepSeconds(0.3);
   for (auto& p : pieces) ASSERT_TRUE(p);
@@ -301,4 +304,112 @@ TEST(Bullet, AReusedBulletForgetsItsBounceAndItsTarget) {
   aimed.StepSeconds(1);
   EXPECT_EQ(enemies->SpawnedAgents().size(), 1u) << "a plain shot passes through members";
   EXPECT_EQ(aimed.counters.enemyLost, 0);
+}
+
+// What a passing crowd and a hit wall show: the gate's panel flashes for a moment and its label
+// punches; every hit on a standing wall flashes its bricks and punches its counter; each pulses
+// the phone (the wall at most every hapticInterval, bullets hit it many times a second).
+TEST(Feedback, AGatePassedAndAWallHitFlashPunchAndPulse) {
+  CombatWorld w;
+  auto& haptics = w.engine().Get<engine::Haptics>();
+  auto* flash = w.engine().assets().Create<engine::Material>("Flash");
+  auto* plain = w.engine().assets().Create<engine::Material>("Plain");
+
+  Multiplier* gate = w.MakeGate(2, {0, 1, 2});
+  auto* panel = w.engine().CreateObject("Panel", &gate->gameObject())->AddComponent<engine::MeshRenderer>();
+  panel->material.Reset(plain);
+  auto* label = w.engine().CreateObject("Label", &gate->gameObject())->AddComponent<engine::TextLabel>();
+  gate->flashRenderer.Reset(panel);
+  gate->flashMaterial = flash;
+  gate->multiplyAmountText.Reset(label);
+  Crowd* crowd = w.MakeCrowd(3);
+  crowd->OnInGameEnter();
+  const auto before = haptics.pulses();
+  float biggest = 1;
+  for (int i = 0; i < 40 && !gate->flashing(); ++i) w.Step();
+  ASSERT_TRUE(gate->flashing()) << "the crowd passed";
+  EXPECT_EQ(panel->material.get(), flash);
+  EXPECT_GT(haptics.pulses(), before);
+  for (int i = 0; i < 12; ++i, w.Step()) biggest = std::max(biggest, label->transform().localScale().x);
+  EXPECT_GT(biggest, 1.2f) << "the label punches";
+  w.StepSeconds(0.5);
+  EXPECT_FALSE(gate->flashing());
+  EXPECT_EQ(panel->material.get(), plain);
+  EXPECT_NEAR(label->transform().localScale().x, 1, 1e-4f);
+
+  // A wall whose bricks draw, as the wall template's do.
+  engine::SceneObject* o = w.engine().activeScene().CreateObject("Wall2", nullptr, true);
+  engine::SceneObject* pieces = w.engine().CreateObject("Pieces", o);
+  std::vector<engine::MeshRenderer*> bricks;
+  for (int i = 0; i < 3; ++i) {
+    engine::SceneObject* p = w.engine().CreateObject("Brick" + std::to_string(i), pieces);
+    p->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+    bricks.push_back(p->AddComponent<engine::MeshRenderer>());
+    bricks.back()->material.Reset(plain);
+  }
+  auto* counter = w.engine().CreateObject("Counter", o)->AddComponent<engine::TextLabel>();
+  auto* wall = o->AddComponent<DestructibleWall>();
+  wall->maxHealth = 10;
+  wall->fracturedWall.Reset(pieces);
+  wall->healthText.Reset(counter);
+  wall->flashMaterial = flash;
+  w.engine().FinishConstruction(*o);
+  w.Step();
+  const auto beforeHits = haptics.pulses();
+  wall->TakeDamage();
+  for (auto* b : bricks) EXPECT_EQ(b->material.get(), flash);
+  wall->TakeDamage();  // at once: no second pulse
+  EXPECT_EQ(haptics.pulses(), beforeHits + 1);
+  biggest = 1;
+  for (int i = 0; i < 6; ++i, w.Step()) biggest = std::max(biggest, counter->transform().localScale().x);
+  EXPECT_GT(biggest, 1.1f) << "the counter punches";
+  w.StepSeconds(0.3);
+  for (auto* b : bricks) EXPECT_EQ(b->material.get(), plain) << "and the bricks are themselves again";
+  wall->TakeDamage();
+  EXPECT_EQ(haptics.pulses(), beforeHits + 2);
+  EXPECT_EQ(counter->text, "7");
+}
+
+// The count bubble follows the crowd's centre and shows its size; a gate's gain pops as "+N" at
+// once, deaths close together pop as one "-N".
+TEST(CrowdCounter, FollowsTheCrowdAndPopsWhatItGainsAndLoses) {
+  CombatWorld w;
+  engine::SceneObject* o = w.engine().activeScene().CreateObject("Count", nullptr, true);
+  auto* counter = o->AddComponent<CrowdCounter>();
+  counter->crowdRef = w.playerRef;
+  counter->label.Reset(w.engine().CreateObject("Bubble", o)->AddComponent<engine::TextLabel>());
+  std::vector<engine::TextLabel*> pops;
+  for (int i = 0; i < 3; ++i) {
+    pops.push_back(w.engine().CreateObject("Pop" + std::to_string(i), o)->AddComponent<engine::TextLabel>());
+    counter->pops.emplace_back(pops.back());
+  }
+  w.engine().FinishConstruction(*o);
+  auto shownPops = [&] {
+    std::vector<std::string> out;
+    for (auto* p : pops)
+      if (p->gameObject().activeSelf()) out.push_back(p->text);
+    return out;
+  };
+  Crowd* crowd = w.MakeCrowd(5, {1, 0, 0});
+  w.MakeGate(3, {1, 1, 3});
+  w.Step();
+  EXPECT_EQ(counter->label->text, "5");
+  EXPECT_TRUE(shownPops().empty()) << "the first count is no change";
+  crowd->OnInGameEnter();
+  for (int i = 0; i < 60 && crowd->SpawnedAgents().size() == 5; ++i) w.Step();
+  w.Step();
+  EXPECT_EQ(counter->label->text, "15");
+  EXPECT_EQ(shownPops(), std::vector<std::string>{"+10"});
+  const Vector3 at = crowd->transform().position() + counter->offset;
+  EXPECT_NEAR(glm::length(o->transform().position() - at), 0, 0.2f) << "over the crowd";
+
+  crowd->OnInGameExit();
+  w.StepSeconds(1);  // the "+10" has risen and gone
+  EXPECT_TRUE(shownPops().empty());
+  for (int i = 0; i < 4; ++i) crowd->SpawnedAgents()[0]->Die();
+  w.Step();
+  crowd->SpawnedAgents()[0]->Die();  // a moment later, within the gathering time
+  w.StepSeconds(0.3);
+  EXPECT_EQ(counter->label->text, "10");
+  EXPECT_EQ(shownPops(), std::vector<std::string>{"-5"});
 }
