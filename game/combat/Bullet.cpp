@@ -119,9 +119,9 @@ void Bullet::Multiply(int multiplier) {
     if (!copy) continue;
     engine::Transform& t = copy->transform();
     t.SetLocalScale(Vector3(0));
-    tweens.ScaleXTo(t, _initialScale.x, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
-    tweens.ScaleYTo(t, _initialScale.y, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
-    tweens.ScaleZTo(t, _initialScale.z, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
+    // One tween for the three axes: each axis eases from 0 on the same curve, so the values are
+    // those of three, for a third of the work.
+    tweens.ScaleTo(t, _initialScale, 0.5f).SetEase(engine::Ease::OutElastic, 1.5f);
     if (auto* b = copy->GetComponent<Bullet>()) b->TriggerCanMultiply(0.1f);
   }
 }
