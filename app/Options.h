@@ -23,6 +23,7 @@ struct AppOptions {
   bool checkContent = false;       // validate the content and exit
   bool demo = false;               // start in the renderer's test scene in place of the game
   bool frameStats = false;         // print the achieved frame rate at exit
+  bool autoResolution = false;     // the render scale follows the frame time
   engine::LocalAdSettings ads;     // the local ad network (--ads)
   bool adsSeeded = false;          // --ads gave the seed of its fill draws
   bool noAds = false;              // no ad network at all

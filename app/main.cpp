@@ -28,6 +28,7 @@
 #include "engine/services/LocalAdNetwork.h"
 #include "engine/store/EventLog.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScalableBuffers.h"
 #include "engine/ui/UiOverlay.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/Runtime.h"
@@ -283,6 +284,7 @@ int Run(AppOptions opt) {
     // The debug panel sees keys first, so that typing into it does not steer the crowd.
     if (sdlInput) sdlInput->SetEventHook([&engine](const SDL_Event& e) { return engine.Get<engine::DebugPanel>().OnSdlEvent(e); });
     renderer = engine.Has<engine::Renderer>() ? &engine.Get<engine::Renderer>() : nullptr;
+    engine.Get<engine::ScalableBufferManager>().SetAutomatic(opt.autoResolution);
     if (opt.autoplay) {
       autopilot = std::make_unique<Autopilot>(engine, *autopilotFinger, stdout);
       autopilot->takeWorstGates = opt.autoplayWorst;

@@ -34,6 +34,10 @@ class FrameTimingManager final : public EngineSystem {
   void CaptureFrameTimings();
   // Copies up to `count` of the captured timings into `out`, newest first; returns how many.
   int GetLatestTimings(int count, FrameTiming* out) const;
+  // The frame finished last, captured or not; nullptr before the first.
+  const FrameTiming* newest() const {
+    return recorded_ ? &history_[static_cast<size_t>((recorded_ - 1) % kHistory)] : nullptr;
+  }
 
   // The renderer's part: whether the GPU can be timed at all, and the newest GPU time that came
   // back (it lags a frame or two behind, as queries finish).

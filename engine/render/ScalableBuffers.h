@@ -17,12 +17,17 @@ class ScalableBufferManager {
   // Resize requests so far, for diagnostics.
   int resizeRequests() const { return resizeRequests_; }
 
+  // The automatic mode (AutoResolutionSystem): the scale follows the frame time. Off by default.
+  void SetAutomatic(bool on) { automatic_ = on; }
+  bool automatic() const { return automatic_; }
+
   // The buffer size for a screen: ceiling(factor * size), at least 1.
   static int ScaledSize(float factor, int size);
 
  private:
   float widthScale_ = 1, heightScale_ = 1;
   int resizeRequests_ = 0;
+  bool automatic_ = false;
 };
 
 }  // namespace engine

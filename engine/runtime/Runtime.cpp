@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/pool/ObjectPool.h"
 #include "engine/pool/PoolTypes.h"
+#include "engine/render/AutoResolution.h"
 #include "engine/render/FrameTimings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/RenderWorld.h"
@@ -60,6 +61,7 @@ std::unique_ptr<Engine> CreateEngine(EngineDef def) {
 
   // Systems, in their places of the frame.
   e.AddSystem(std::make_unique<FrameTimingManager>(e), {schedule::kFrameTimingStart, schedule::kFrameTimingEnd});
+  e.AddSystem(std::make_unique<AutoResolutionSystem>(e), {schedule::kAutoResolution});
   e.AddSystem(std::make_unique<ui::UiSystem>(e), {schedule::kInterface});
   if (def.ads) e.AddSystem<AdNetwork>(def.ads(e), {schedule::kAds});
   e.AddSystem(std::make_unique<PhysicsWorld>(def.physics), {schedule::kPhysics});

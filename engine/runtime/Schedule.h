@@ -17,7 +17,8 @@
 //   render          0    Renderer          only with a window
 //   end of frame    0    Audio             after everything that plays sounds; without a
 //                                          device it mixes the frame's sound here, silently
-//   end of frame  100    FrameTimingManager  the frame's CPU time ends, last of all
+//   end of frame  100    FrameTimingManager  the frame's CPU time ends
+//   end of frame  110    AutoResolutionSystem  the frame's time, just measured, sets the render scale
 #include "engine/core/Engine.h"
 
 namespace engine::schedule {
@@ -33,5 +34,6 @@ inline constexpr SchedulePlace kCameras{FramePhase::LateFrame, 0};
 inline constexpr SchedulePlace kRenderer{FramePhase::Render, 0};
 inline constexpr SchedulePlace kAudio{FramePhase::EndOfFrame, 0};
 inline constexpr SchedulePlace kFrameTimingEnd{FramePhase::EndOfFrame, 100};
+inline constexpr SchedulePlace kAutoResolution{FramePhase::EndOfFrame, 110};
 
 }  // namespace engine::schedule

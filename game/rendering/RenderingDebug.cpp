@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/debug/DebugPanel.h"
+#include "engine/render/ScalableBuffers.h"
 
 void AddRenderingToPanel(engine::DebugOptionsList& panel, engine::Engine& engine) {
   auto overlay = std::make_shared<engine::Ref<engine::SceneObject>>();
@@ -27,4 +28,7 @@ void AddRenderingToPanel(engine::DebugOptionsList& panel, engine::Engine& engine
         engine.DontDestroyOnLoad(*made);  // stays across level reloads and scene changes
         overlay->Reset(made);
       });
+  panel.AddBool(
+      "Rendering", "Auto Resolution", [&engine] { return engine.Get<engine::ScalableBufferManager>().automatic(); },
+      [&engine](bool on) { engine.Get<engine::ScalableBufferManager>().SetAutomatic(on); });
 }

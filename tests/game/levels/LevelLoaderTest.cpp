@@ -191,8 +191,8 @@ TEST(DebugOptions, ThePanelListsTheEntriesByCategoryInDeclarationOrder) {
   EXPECT_EQ(listed, (std::vector<std::string>{"Ads/NoAds", "Level Progression/NextLevel", "Level Progression/LevelID",
                                               "Level Progression/LoadLevel", "Wallet/MoneyToAdd", "Wallet/AddMoney",
                                               "Player Preferences/ResetDatas",
-                                              // the game's rendering entry, after the options object's
-                                              "Rendering/Dynamic Resolution"}));
+                                              // the game's rendering entries, after the options object's
+                                              "Rendering/Dynamic Resolution", "Rendering/Auto Resolution"}));
   const engine::DebugEntry& level = entries[2];
   EXPECT_EQ(level.min, 0);
   EXPECT_EQ(level.max, DebugOptions::kMaxLevelID);

@@ -7,6 +7,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/debug/DebugPanel.h"
+#include "engine/render/ScalableBuffers.h"
 #include "game/rendering/DynamicResolution.h"
 #include "tests/support/GameWorld.h"
 
@@ -36,4 +37,18 @@ TEST(RenderingDebug, TheDynamicResolutionEntrySwitchesTheReportOnAndOff) {
   w.Step();
   EXPECT_FALSE(entry->getBool());
   EXPECT_EQ(w.engine().FindFirstActive<DynamicResolution>(), nullptr);
+}
+
+TEST(RenderingDebug, TheAutoResolutionEntrySwitchesTheAutomaticScale) {
+  testing_support::GameWorld w;
+  const engine::DebugEntry* entry = w.engine().Get<engine::DebugPanel>().options().Find("Auto Resolution");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->category, "Rendering");
+  auto& buffers = w.engine().Get<engine::ScalableBufferManager>();
+  EXPECT_FALSE(entry->getBool());
+  entry->setBool(true);
+  EXPECT_TRUE(buffers.automatic());
+  EXPECT_TRUE(entry->getBool());
+  entry->setBool(false);
+  EXPECT_FALSE(buffers.automatic());
 }
