@@ -17,6 +17,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,7 @@
 #include "engine/render/Lighting.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScalableBuffers.h"
 #include "engine/render/TextLabel.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/rendering/PostProcessor.h"
@@ -71,22 +73,26 @@ struct CrowdCase {
   int labels = 0;
   int postPasses = -1;  // -1: no PostProcessor; 0: one with both passes off; 1: vignette; 2: and blur
   float renderScale = 1;
+  int postProcessors = 1;  // how many in a row, each blurring at full size when more than one
+  bool fullSizeBlur = false;
 };
 
-// The game camera's post-processing, with the game's own shaders.
-void AddPostProcessing(engine::Engine& e, engine::SceneObject& camera, int passes) {
+// The game camera's post-processing, with the game's own shaders: `count` PostProcessors in a row.
+void AddPostProcessing(engine::Engine& e, engine::SceneObject& camera, int passes, int count = 1, float divider = 2) {
   std::ifstream in(THRONG_SOURCE_DIR "/content/assets/render/Shaders.json");
   std::stringstream text;
   text << in.rdbuf();
   if (!engine::Content::LoadFiles(e, e.Get<engine::TypeRegistry>(), {{"assets/render/Shaders.json", text.str()}}))
     return;
-  auto* post = camera.AddComponent<PostProcessor>();
-  post->VignetteShader = e.assets().Find<engine::Shader>("Vignette");
-  post->BlurShader = e.assets().Find<engine::Shader>("Blur");
-  post->VignetteEnabled = passes >= 1;
-  post->BlurEnabled = passes >= 2;
-  post->BlurRadius = 3;
-  post->BlurTextureResolutionDivider = 2;
+  for (int i = 0; i < count; ++i) {
+    auto* post = camera.AddComponent<PostProcessor>();
+    post->VignetteShader = e.assets().Find<engine::Shader>("Vignette");
+    post->BlurShader = e.assets().Find<engine::Shader>("Blur");
+    post->VignetteEnabled = passes >= 1;
+    post->BlurEnabled = passes >= 2;
+    post->BlurRadius = 3;
+    post->BlurTextureResolutionDivider = divider;
+  }
 }
 
 void BuildCrowd(engine::Engine& e, int characters, int bullets, const CrowdCase& options) {
@@ -104,7 +110,8 @@ void BuildCrowd(engine::Engine& e, int characters, int bullets, const CrowdCase&
   cam->transform().SetPosition({0, 4 + half * 1.6f, -4 - half * 1.4f});
   cam->transform().LookAt({0, 0, half * 0.8f});
   cam->AddComponent<engine::Camera>();
-  if (options.postPasses >= 0) AddPostProcessing(e, *cam, options.postPasses);
+  if (options.postPasses >= 0)
+    AddPostProcessing(e, *cam, options.postPasses, options.postProcessors, options.postProcessors > 1 || options.fullSizeBlur ? 1.f : 2.f);
   e.CreateObject("sun")->AddComponent<engine::Light>();
   Part(e, nullptr, PrimitiveType::Box, {0, -0.1f, 20}, {std::max(8.f, half * 2 + 2), 0.2f, 60}, ground);
 
@@ -172,6 +179,51 @@ void RenderCrowd(benchmark::State& state, const CrowdCase& options) {
   engine::Log::SetEchoToStderr(true);
 }
 
+// A scene whose frame is mostly pixel work (a few characters under the vignette and a full-size
+// blur), heavy enough on llvmpipe that the full render scale misses a 30 fps target (range 1, the
+// engine's target frame rate). With the automatic mode (range 0: 1 on, 0 off) the scale steps down during the warm-up and the measured frames run at
+// the scale it settled on. frame_ms is each frame's wall time including glFinish; over_target the
+// share of measured frames slower than the target.
+void RenderAutoScale(benchmark::State& state) {
+  engine::Log::SetEchoToStderr(false);
+  auto window = bench_support::OpenOffscreenWindow(state);
+  if (!window) return;
+  {
+    const auto running = engine::CreateEngine({.window = window.get()});
+    engine::Engine& e = *running;
+    auto& buffers = e.Get<engine::ScalableBufferManager>();
+    e.SetBuildList({{"heavy", nullptr}});
+    e.LoadScene(0);
+    BuildCrowd(e, 10, 0, {.postPasses = 2, .fullSizeBlur = true});
+    e.time().targetFrameRate = static_cast<int>(state.range(1));
+    buffers.SetAutomatic(state.range(0) != 0);
+    using Clock = std::chrono::steady_clock;
+    const double targetMs = 1000.0 / e.time().targetFrameRate;
+    for (int i = 0; i < 400; ++i) {  // long enough for the automatic mode to step down and settle
+      e.Tick(1.f / 60);
+      glFinish();
+    }
+    double total = 0;
+    int over = 0;
+    const float settled = buffers.widthScaleFactor();
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      e.Tick(1.f / 60);
+      glFinish();
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      total += ms;
+      over += ms > targetMs;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["target_ms"] = targetMs;
+    state.counters["frame_ms"] = total / n;
+    state.counters["over_target"] = over / n;
+    state.counters["scale_settled"] = settled;
+    state.counters["scale_at_end"] = buffers.widthScaleFactor();
+  }
+  engine::Log::SetEchoToStderr(true);
+}
+
 }  // namespace
 
 void render_crowd(benchmark::State& state) { RenderCrowd(state, {}); }
@@ -189,5 +241,10 @@ BENCHMARK(render_crowd)->Args({10, 1000})->Args({300, 1000})->Args({3000, 1000})
 BENCHMARK(render_crowd_labelled)->Args({300, 1000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(render_crowd_post)->Args({300, 1000, 0})->Args({300, 1000, 1})->Args({300, 1000, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(render_crowd_scaled)->Args({300, 1000, 100})->Args({300, 1000, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// render_auto_scale/<automatic 0|1>/<target frame rate>: the same heavy scene without and with
+// the automatic render scale.
+void render_auto_scale(benchmark::State& state) { RenderAutoScale(state); }
+BENCHMARK(render_auto_scale)->Args({0, 30})->Args({1, 30})->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -374,9 +374,11 @@ void Renderer::Device::Sweep(std::uint64_t idleFrames) {
   });
 
   const auto idle = [&](std::uint64_t lastUsed) { return frame - lastUsed > idleFrames; };
-  std::erase_if(batches, [&](const Batch& b) { return b.meshRef.expired() || b.materialRef.expired() || idle(b.lastUsed); });
-  batchIndex.clear();
-  for (size_t i = 0; i < batches.size(); ++i) batchIndex.emplace(std::pair<const void*, const void*>{batches[i].mesh, batches[i].material}, static_cast<int>(i));
+  if (std::erase_if(batches, [&](const Batch& b) { return b.meshRef.expired() || b.materialRef.expired() || idle(b.lastUsed); })) {
+    batchIndex.clear();
+    for (size_t i = 0; i < batches.size(); ++i)
+      batchIndex.emplace(std::pair<const void*, const void*>{batches[i].mesh, batches[i].material}, static_cast<int>(i));
+  }
   std::erase_if(particleGroups, [&](const QuadGroup& g) { return g.materialRef.expired() || idle(g.lastUsed); });
   std::erase_if(trailGroups, [&](const TrailGroup& g) { return g.materialRef.expired() || idle(g.lastUsed); });
 
