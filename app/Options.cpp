@@ -43,6 +43,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--frame-stats", out.frameStats, "At exit, print the frames run, the seconds they took and the frame rate");
   cli.add_flag("--auto-resolution", out.autoResolution,
                "Draw the 3D image smaller while frames miss the target frame time, and larger again when they have room");
+  cli.add_option("--render-scale", out.renderScale, "Draw the 3D image at this fraction of the window (0.1 to 1)")
+      ->check(CLI::Range(0.1f, 1.f));
   cli.add_flag("--verbose", out.verbose, "Print the log's information lines too (errors always print)");
   cli.add_option("--record", out.record,
                  "Write the run's input (pointer and keys per frame), seed, frame step and stored values to FILE "

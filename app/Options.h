@@ -24,6 +24,7 @@ struct AppOptions {
   bool demo = false;               // start in the renderer's test scene in place of the game
   bool frameStats = false;         // print the achieved frame rate at exit
   bool autoResolution = false;     // the render scale follows the frame time
+  float renderScale = 1;           // the 3D image's fraction of the window in each direction
   engine::LocalAdSettings ads;     // the local ad network (--ads)
   bool adsSeeded = false;          // --ads gave the seed of its fill draws
   bool noAds = false;              // no ad network at all

@@ -285,6 +285,7 @@ int Run(AppOptions opt) {
     if (sdlInput) sdlInput->SetEventHook([&engine](const SDL_Event& e) { return engine.Get<engine::DebugPanel>().OnSdlEvent(e); });
     renderer = engine.Has<engine::Renderer>() ? &engine.Get<engine::Renderer>() : nullptr;
     engine.Get<engine::ScalableBufferManager>().SetAutomatic(opt.autoResolution);
+    if (opt.renderScale != 1) engine.Get<engine::ScalableBufferManager>().ResizeBuffers(opt.renderScale, opt.renderScale);
     if (opt.autoplay) {
       autopilot = std::make_unique<Autopilot>(engine, *autopilotFinger, stdout);
       autopilot->takeWorstGates = opt.autoplayWorst;

@@ -22,7 +22,8 @@ TEST(Runtime, EverySystemIsInItsDeclaredPlace) {
   EXPECT_EQ(e->ScheduleOf(FramePhase::Tweens), (Names{"engine::TweenManager", "engine::AnimationSystem"}));
   EXPECT_EQ(e->ScheduleOf(FramePhase::LateFrame), Names{"engine::CameraSystem"});
   EXPECT_TRUE(e->ScheduleOf(FramePhase::Render).empty()) << "no window, no renderer";
-  EXPECT_EQ(e->ScheduleOf(FramePhase::EndOfFrame), (Names{"engine::Audio", "engine::FrameTimingManager"}));
+  EXPECT_EQ(e->ScheduleOf(FramePhase::EndOfFrame),
+            (Names{"engine::Audio", "engine::FrameTimingManager", "engine::AutoResolutionSystem"}));
   EXPECT_TRUE(e->Has<engine::SettingsStore>());
   EXPECT_TRUE(e->Has<engine::Haptics>());
   EXPECT_TRUE(e->Has<engine::TypeRegistry>());
