@@ -506,6 +506,7 @@ GlProgram* Renderer::Device::Bind(const Shader* shader, const Material* material
 // The frame
 
 void Renderer::OnRender() {
+  if (options_.drawOnlyCaptures && !captureRequested_) return;
   using Clock = std::chrono::steady_clock;
   const auto cpuStart = Clock::now();
   Device& d = *device_;

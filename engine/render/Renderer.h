@@ -59,6 +59,9 @@ struct RendererResources {
 struct RendererOptions {
   std::string fontPath;  // empty: Font::DefaultPath()
   bool present = true;   // swap buffers at the end of each frame
+  // Draw only the frames asked for with CaptureNextFrame (a tool saving chosen moments of a long
+  // run); the others cost nothing. What a frame shows does not depend on earlier frames drawn.
+  bool drawOnlyCaptures = false;
 };
 
 class Renderer final : public EngineSystem, public Graphics {
