@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "game/combat/Bullet.h"
 #include "game/combat/Crowd.h"
 #include "game/combat/CrowdAgent.h"
@@ -16,6 +17,7 @@
 #include "game/combat/Gates.h"
 #include "game/combat/Level.h"
 #include "game/combat/References.h"
+#include "game/combat/RunHud.h"
 #include "game/framework/ScriptableEvent.h"
 
 #include <utility>
@@ -96,6 +98,20 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
   r.Asset<SceneObjectListReference>("SceneObjectListReference")
       .Field("sceneObjects", &SceneObjectListReference::sceneObjects);
   r.Asset<ImageReference>("ImageReference").Field("image", &ImageReference::image);
+  r.Component<SceneObjectReferenceSubscriber>("SceneObjectReferenceSubscriber")
+      .Field("reference", &SceneObjectReferenceSubscriber::reference);
+  r.Component<LevelProgressBar>("LevelProgressBar")
+      .Field("crowdRef", &LevelProgressBar::crowdRef)
+      .Field("endLine", &LevelProgressBar::endLine)
+      .Field("fill", &LevelProgressBar::fill)
+      .Live("progress", &LevelProgressBar::progress);
+  r.Component<DuelScoreboard>("DuelScoreboard")
+      .Field("playerCrowd", &DuelScoreboard::playerCrowd)
+      .Field("enemyCrowd", &DuelScoreboard::enemyCrowd)
+      .Field("panel", &DuelScoreboard::panel)
+      .Field("playerText", &DuelScoreboard::playerText)
+      .Field("enemyText", &DuelScoreboard::enemyText)
+      .Live("shown", &DuelScoreboard::shown);
   r.Component<PoolRefSubscriber>("PoolRefSubscriber")
       .Field("pool", &PoolRefSubscriber::pool)
       .Field("poolRef", &PoolRefSubscriber::poolRef);

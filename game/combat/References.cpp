@@ -7,3 +7,6 @@ void PoolRefSubscriber::OnCreate() {
   if (poolRef) poolRef->pool = pool;
 }
 
+void SceneObjectReferenceSubscriber::OnCreate() {
+  if (reference) reference->sceneObject.Reset(&gameObject());
+}

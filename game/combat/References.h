@@ -67,6 +67,15 @@ class ImageReference : public engine::DataAsset {
   engine::Ref<engine::ui::Image> image;
 };
 
+// Publishes its own object in a SceneObjectReference at creation (the level's end line, which
+// the run's progress bar measures against).
+class SceneObjectReferenceSubscriber : public engine::Component {
+ public:
+  SceneObjectReference* reference = nullptr;
+
+  void OnCreate();
+};
+
 // Publishes a pool in a PoolRef at creation.
 class PoolRefSubscriber : public engine::Component {
  public:

@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "engine/physics/Collider.h"
+#include "engine/ui/Graphic.h"
 #include "game/combat/CrowdAgent.h"
 #include "game/combat/Gates.h"
 #include "game/combat/Level.h"
+#include "game/combat/RunHud.h"
 #include "tests/app/WholeGame.h"
 
 namespace {
@@ -46,9 +48,10 @@ float Overlap(const Box& b, const Vector3& at) {
 }  // namespace
 
 // Level 1, the finger dragged to the right again and again: no runner ever stands past the rail
-// (its inner face at 3.975, a body 0.25 wide), none goes through a gate's post (two of them
-// stand by the right-hand lane), and when the duel starts the camera shows every member of both
-// crowds on the 540 x 960 screen, though the player's crowd stands at the track's edge.
+// (its inner face at 3.975, a body 0.25 wide) or goes through a gate's post; the progress bar
+// fills from empty at the start to full at the end line; and when the duel starts the camera
+// shows every member of both crowds on the 540 x 960 screen, though the player's crowd stands at
+// the track's edge, with both counts side by side at the top.
 TEST(FeelScenario, HeldAgainstTheRailTheCrowdStaysOnTheTrackAndTheDuelIsFramed) {
   testing_support::WholeGame g;
   int frames = 0;
@@ -59,6 +62,9 @@ TEST(FeelScenario, HeldAgainstTheRailTheCrowdStaysOnTheTrackAndTheDuelIsFramed) 
 
   const std::vector<Box> posts = Posts(g.engine);
   ASSERT_FALSE(posts.empty());
+  std::vector<LevelProgressBar*> bars = All<LevelProgressBar>(g.engine);
+  ASSERT_EQ(bars.size(), 1u);
+  const float progressAtStart = bars[0]->progress();
   float farthest = 0, deepest = 0;
   engine::Vector2 finger{270, 800};
   g.pointer->Press(finger);
@@ -88,7 +94,10 @@ TEST(FeelScenario, HeldAgainstTheRailTheCrowdStaysOnTheTrackAndTheDuelIsFramed) 
   // A touch sinks in a little for a frame; a runner whose centre nears the post's box went through.
   EXPECT_LT(deepest, 0.2f) << "a runner went through a gate's post";
 
-  // The duel: the real camera shows both crowds whole.
+  EXPECT_LT(progressAtStart, 0.05f);
+  EXPECT_GT(bars[0]->progress(), 0.97f) << "the bar is full at the end line";
+
+  // The duel: the real camera shows both crowds whole, and the two counts stand side by side.
   std::vector<Level*> levels = All<Level>(g.engine);
   ASSERT_EQ(levels.size(), 1u);
   while (!levels[0]->endPhaseStarted() && frames++ < 8000) g.Idle();
@@ -108,4 +117,9 @@ TEST(FeelScenario, HeldAgainstTheRailTheCrowdStaysOnTheTrackAndTheDuelIsFramed) 
       }
   EXPECT_GT(seen, 0);
   EXPECT_EQ(outside, 0) << "of " << seen << " feet and heads";
+  std::vector<DuelScoreboard*> boards = All<DuelScoreboard>(g.engine);
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_TRUE(boards[0]->panel->activeInHierarchy());
+  EXPECT_EQ(boards[0]->playerText->text(), std::to_string(g.crowd()->SpawnedAgents().size()));
+  EXPECT_EQ(boards[0]->enemyText->text(), std::to_string(enemies->SpawnedAgents().size()));
 }
