@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/RectTransform.h"
 #include "game/combat/Crowd.h"
@@ -236,6 +237,19 @@ void Autopilot::Steer(Crowd& crowd) {
     const engine::Vector3 p = o->transform().position();
     if (p.z < at.z - 1 || p.z > at.z + 14 || p.z > nextPairZ) continue;
     if (std::abs(p.x - targetX) < 2.2f) targetX = p.x > 0 ? p.x - 3.f : p.x + 3.f;
+  }
+  // A wall across one lane ahead: go round it by the other side (a wall across the track is shot
+  // down and run through).
+  std::vector<DestructibleWall*> walls;
+  FindAll(engine_, walls);
+  for (DestructibleWall* w : walls) {
+    if (w->broken()) continue;
+    const auto* box = w->gameObject().GetComponent<engine::BoxCollider>();
+    const float half = box ? box->size().x * w->transform().lossyScale().x / 2 : 0;
+    if (half <= 0 || half > 3) continue;
+    const engine::Vector3 p = w->transform().position();
+    if (p.z < at.z - 1 || p.z > at.z + 12) continue;
+    if (std::abs(p.x - targetX) < half + 0.9f) targetX = p.x > 0 ? p.x - half - 1.2f : p.x + half + 1.2f;
   }
   targetX = std::clamp(targetX, -crowd.xLimit, crowd.xLimit);
 
