@@ -22,6 +22,10 @@ engine::Image Read(const std::string& path) {
 TEST(Screenshots, TheReadmesPicturesAreWhatTheGameDrawsAtTheirMoments) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("throng-screenshots-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() { std::filesystem::remove_all(dir); }  // on failures too
+  } cleanup{dir};
   auto taken = screenshots::Take(THRONG_SOURCE_DIR "/content", dir.string());
   if (!taken && taken.error().rfind("no window", 0) == 0) GTEST_SKIP() << taken.error();
   ASSERT_TRUE(taken) << taken.error();
@@ -31,7 +35,6 @@ TEST(Screenshots, TheReadmesPicturesAreWhatTheGameDrawsAtTheirMoments) {
     EXPECT_EQ(screenshots::Compare(screenshots::Summarise(fresh), screenshots::Summarise(kept)), "")
         << name << ": the game no longer draws what " << reference << " shows; run scripts/screenshots";
   }
-  std::filesystem::remove_all(dir);
 }
 
 // The check itself: a picture passes against itself and against a lightly changed copy, and fails
