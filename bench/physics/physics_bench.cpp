@@ -3,6 +3,7 @@
 //
 //   crowd_physics/<members>/<bullets>   the crowd-physics scene of the benchmark goals
 //   crowd_physics_variant/1000/5000/<v> the same at full size with other Bullet settings
+//   crowd_physics_threads/<m>/<b>/<t>   the same with the step's shareable parts on t threads
 //   crowd_blob_parent/<members>         members packed under a parent that moves every step
 //
 // The crowd-physics scene: members are dynamic capsules (radius 0.25, 0.5 between the cap
@@ -178,6 +179,12 @@ void BM_CrowdPhysicsVariant(benchmark::State& state) {
   CrowdPhysics(state, s);
 }
 
+void BM_CrowdPhysicsThreads(benchmark::State& state) {
+  engine::PhysicsSettings s;
+  s.threads = static_cast<int>(state.range(2));
+  CrowdPhysics(state, s);
+}
+
 // The crowd moved as a group: its members follow their parent, which runs forward every step.
 struct RunForward : engine::Component {
   void OnFixedUpdate() { transform().Translate({0, 0, 8 * 0.02f}); }
@@ -209,6 +216,12 @@ BENCHMARK(BM_CrowdPhysics)
 BENCHMARK(BM_CrowdPhysicsVariant)
     ->Name("crowd_physics_variant")
     ->ArgsProduct({{1000}, {5000}, {1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Apply(Standard);
+BENCHMARK(BM_CrowdPhysicsThreads)
+    ->Name("crowd_physics_threads")
+    ->Args({300, 1000, 4})
+    ->Args({1000, 5000, 2})
+    ->Args({1000, 5000, 4})
     ->Apply(Standard);
 BENCHMARK(BM_CrowdBlobParent)->Name("crowd_blob_parent")->Arg(100)->Arg(300)->Arg(1000)->Apply(Standard);
 

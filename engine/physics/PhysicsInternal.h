@@ -45,6 +45,7 @@ struct Actor {
   // itself (see PhysicsWorld.cpp, "Free flight").
   bool flying = false;
   int flightId = 0;  // its broadphase id before it took off, kept for when it lands
+  bool mayFly = false;  // this step, by everything but what is near it
   bool dirty = true;      // rebuild at the next step
   int liveIndex = -1;     // in the world's list of objects to sync, or -1
   bool teleport = false;  // the next push places kinematic bodies without deriving a velocity

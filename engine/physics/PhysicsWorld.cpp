@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WorkerThreads.h"
 
 namespace engine {
 using physics_detail::Actor;
@@ -34,6 +36,7 @@ using physics_detail::LayeredPairCache;
 using physics_detail::FromBt;
 using physics_detail::Motion;
 using physics_detail::ToBt;
+using physics_detail::WorkerThreads;
 
 // ---------------------------------------------------------------------------------------------
 // 1. Impl
@@ -123,17 +126,84 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
 
   // Trigger pairs skip Bullet's contact generation: the near callback tests them for overlap and
   // records them; every other pair goes the default way (contact manifolds).
+  //
+  // With worker threads the pairs are shared out in contiguous parts. Bullet's pools and its list
+  // of manifolds are not thread-safe in this build (its own multithreaded dispatcher relies on
+  // locks compiled out here), so allocations take a lock, and each part notes the manifolds it
+  // made and released; the notes are replayed part by part afterwards, which lists the manifolds
+  // in the very order one thread would have: the solver then meets them in the same order.
   struct Dispatcher : btCollisionDispatcher {
     explicit Dispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) { setNearCallback(&Near); }
     Impl* impl = nullptr;
+
+    struct Part {
+      std::vector<std::pair<bool, btPersistentManifold*>> manifolds;  // made (true) or released, in order
+      std::vector<PairRecord> triggerPairs;
+    };
+    static inline thread_local Part* current = nullptr;  // the part this thread works on, if any
+    std::vector<Part> parts;
+    std::mutex pools;
+
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
       const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
       const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
       if (o0->getUserIndex() == physics_detail::kRoleTrigger || o1->getUserIndex() == physics_detail::kRoleTrigger) {
-        static_cast<Dispatcher&>(d).impl->TouchTrigger(o0, o1);
+        TouchTrigger(o0, o1, current ? current->triggerPairs : static_cast<Dispatcher&>(d).impl->pairs);
         return;
       }
       defaultNearCallback(pair, d, info);
+    }
+
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info, btDispatcher* d) override {
+      WorkerThreads* workers = impl->workers.get();
+      btBroadphasePairArray& all = cache->getOverlappingPairArray();
+      if (!workers || all.size() < 64 || info.m_deterministicOverlappingPairs) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+        return;
+      }
+      parts.resize(static_cast<size_t>(workers->threads()));
+      auto job = [&](int part, int begin, int end) {
+        Part& p = parts[static_cast<size_t>(part)];
+        p.manifolds.clear();
+        p.triggerPairs.clear();
+        current = &p;
+        for (int i = begin; i < end; ++i) m_nearCallback(all[i], *this, info);
+        current = nullptr;
+      };
+      workers->Run(all.size(), job);
+      for (Part& p : parts) {
+        for (const auto& [made, m] : p.manifolds) {
+          if (made) {
+            m->m_index1a = m_manifoldsPtr.size();
+            m_manifoldsPtr.push_back(m);
+          } else {
+            btCollisionDispatcher::releaseManifold(m);
+          }
+        }
+        impl->pairs.insert(impl->pairs.end(), p.triggerPairs.begin(), p.triggerPairs.end());
+      }
+    }
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
+      if (!current) return btCollisionDispatcher::getNewManifold(b0, b1);
+      std::lock_guard lock(pools);
+      btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+      m_manifoldsPtr.pop_back();  // listed when the parts are replayed
+      current->manifolds.push_back({true, m});
+      return m;
+    }
+    void releaseManifold(btPersistentManifold* m) override {
+      if (!current) return btCollisionDispatcher::releaseManifold(m);
+      current->manifolds.push_back({false, m});  // nothing reads it after this; freed at the replay
+    }
+    void* allocateCollisionAlgorithm(int size) override {
+      if (!current) return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+      std::lock_guard lock(pools);
+      return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    }
+    void freeCollisionAlgorithm(void* p) override {
+      if (!current) return btCollisionDispatcher::freeCollisionAlgorithm(p);
+      std::lock_guard lock(pools);
+      btCollisionDispatcher::freeCollisionAlgorithm(p);
     }
   };
 
@@ -163,6 +233,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   }
 
   explicit Impl(const PhysicsSettings& s) : settings(s) {
+    if (s.threads > 1) workers = std::make_unique<WorkerThreads>(std::min(s.threads, 64));
     if (s.broadphase == Broadphase::AxisSweep) {
       const btVector3 half(s.worldBounds, s.worldBounds, s.worldBounds);
       broadphase = std::make_unique<bt32BitAxisSweep3>(-half, half, static_cast<unsigned>(std::max(s.maxObjects, 16)),
@@ -185,6 +256,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   }
 
   PhysicsSettings settings;
+  std::unique_ptr<WorkerThreads> workers;  // none with one thread
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   std::unique_ptr<LayeredPairCache> pairCache;  // the tree's; outlives it
@@ -208,7 +280,9 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   float stepDt = 0;
   int flyingCount = 0;
   std::vector<Actor*> flightCandidates;  // this step's, in the order of `live`
-  std::vector<PairRecord> flightPairs;    // trigger pairs of one candidate, until it is known to fly
+  std::vector<std::uint8_t> clearToFly;  // for each candidate
+  std::vector<std::vector<PairRecord>> flightPairs;  // per thread: trigger pairs of candidates that fly
+  std::vector<Actor*> flyers;            // flying through this step
 
   // -- bookkeeping --
 
@@ -720,14 +794,16 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     w.PushMoved(*a);
     // A body that may no longer fly free (it turned, felt a force, wants to sleep...) rejoins
     // Bullet before the step, so Bullet moves it as it always would.
-    if (a->flying && !w.CanFly(*a)) w.Land(*a);
+    a->mayFly = (a->mainInWorld || a->flying) && w.CanFly(*a);
+    if (a->flying && !a->mayFly) w.Land(*a);
   }
 
   if (w.tree) w.tree->NoteMovingLayers();
   w.pairs.clear();  // the step records trigger pairs here
   w.stepDt = dt;
   w.world->stepSimulation(dt, 0, dt);
-  if (w.flyingCount) w.FlyOn(dt);
+  if (!w.flyers.empty()) w.FlyOn(dt);
+  w.flyers.clear();
 
   for (Actor* a : w.live)
     if (a->motion == Motion::Dynamic && (a->mainInWorld || a->flying)) w.WriteBack(*a);
@@ -953,20 +1029,40 @@ bool PhysicsWorld::Impl::ClearToFly(const Actor& a, std::uint32_t flyerLayers, s
 
 // Called by Bullet between its start-of-step bounds update and its pair search: bodies clear of
 // everything solid leave Bullet (their trigger pairs recorded here instead of by the near
-// callback), flying bodies that something solid came near rejoin it.
+// callback), flying bodies that something solid came near rejoin it. The tests only read the
+// broadphase and the candidates' own state, so they are shared out between threads; the changes
+// follow in the candidates' order.
 void PhysicsWorld::Impl::BoundsUpdated() {
   flightCandidates.clear();
   std::uint32_t flyerLayers = 0;
   for (Actor* a : live)
-    if ((a->mainInWorld || a->flying) && CanFly(*a)) {
+    if (a->mayFly) {
       flightCandidates.push_back(a);
       flyerLayers |= 1u << a->layer;
     }
-  for (Actor* a : flightCandidates) {
-    flightPairs.clear();
-    if (ClearToFly(*a, flyerLayers, flightPairs)) {
+  const int count = static_cast<int>(flightCandidates.size());
+  clearToFly.assign(flightCandidates.size(), 0);
+  flightPairs.resize(workers ? static_cast<size_t>(workers->threads()) : 1);
+  auto test = [&](int part, int begin, int end) {
+    std::vector<PairRecord>& found = flightPairs[static_cast<size_t>(part)];
+    found.clear();
+    for (int i = begin; i < end; ++i) {
+      const size_t before = found.size();
+      clearToFly[static_cast<size_t>(i)] = ClearToFly(*flightCandidates[static_cast<size_t>(i)], flyerLayers, found);
+      if (!clearToFly[static_cast<size_t>(i)]) found.resize(before);  // Bullet tests its triggers
+    }
+  };
+  if (workers && count >= 256)
+    workers->Run(count, test);
+  else
+    test(0, 0, count);
+
+  flyers.clear();
+  for (int i = 0; i < count; ++i) {
+    Actor* a = flightCandidates[static_cast<size_t>(i)];
+    if (clearToFly[static_cast<size_t>(i)]) {
       if (a->mainInWorld) TakeOff(*a);
-      pairs.insert(pairs.end(), flightPairs.begin(), flightPairs.end());
+      flyers.push_back(a);
     } else if (a->flying) {
       Land(*a);
       // Bullet predicted every body's motion and bounds before this call: the same for this one.
@@ -976,6 +1072,7 @@ void PhysicsWorld::Impl::BoundsUpdated() {
       world->updateSingleAabb(&m);
     }
   }
+  for (const std::vector<PairRecord>& found : flightPairs) pairs.insert(pairs.end(), found.begin(), found.end());
 }
 
 void PhysicsWorld::Impl::Land(Actor& a) {
@@ -995,22 +1092,28 @@ void PhysicsWorld::Impl::TakeOff(Actor& a) {
 }
 
 // After Bullet's step: flying bodies move as Bullet's integration and activation update would
-// have moved them.
+// have moved them. Each touches only its own body.
 void PhysicsWorld::Impl::FlyOn(float dt) {
-  btTransform next;
-  for (Actor* a : live) {
-    if (!a->flying) continue;
-    btRigidBody& m = *a->main;
-    m.setHitFraction(1.f);
-    m.predictIntegratedTransform(dt, next);
-    m.proceedToTransform(next);
-    m.updateDeactivation(dt);
-    if (m.wantsSleeping()) {
-      if (m.getActivationState() == ACTIVE_TAG) m.setActivationState(WANTS_DEACTIVATION);
-    } else if (m.getActivationState() != DISABLE_DEACTIVATION) {
-      m.setActivationState(ACTIVE_TAG);
+  auto fly = [&](int, int begin, int end) {
+    btTransform next;
+    for (int i = begin; i < end; ++i) {
+      btRigidBody& m = *flyers[static_cast<size_t>(i)]->main;
+      m.setHitFraction(1.f);
+      m.predictIntegratedTransform(dt, next);
+      m.proceedToTransform(next);
+      m.updateDeactivation(dt);
+      if (m.wantsSleeping()) {
+        if (m.getActivationState() == ACTIVE_TAG) m.setActivationState(WANTS_DEACTIVATION);
+      } else if (m.getActivationState() != DISABLE_DEACTIVATION) {
+        m.setActivationState(ACTIVE_TAG);
+      }
     }
-  }
+  };
+  const int count = static_cast<int>(flyers.size());
+  if (workers && count >= 256)
+    workers->Run(count, fly);
+  else
+    fly(0, 0, count);
 }
 
 }  // namespace engine

@@ -47,6 +47,10 @@ struct PhysicsSettings {
   // it may touch near it leaves Bullet until something is: the world moves it and tests its
   // triggers with the same results and events, for much less work.
   bool freeFlight = true;
+  // Threads for the step's parts that can be shared (the tests of flying bodies, moving them,
+  // and Bullet's contact tests of every pair), counting the calling thread. Every callback still
+  // runs on the calling thread, and the results are the same, bit for bit, for any count.
+  int threads = 1;
 };
 
 struct PhysicsStats {

@@ -47,7 +47,8 @@ struct Scene {
   std::vector<Rigidbody*> bodies;
   int mostFlying = 0;
 
-  Scene(bool freeFlight, bool balls) : world(0.02f, Def(freeFlight)) {
+  Scene(bool freeFlight, bool balls, int threads = 1, int bullets = 60, int members = 0)
+      : world(0.02f, Def(freeFlight, threads)) {
     world.engine().time().fixedDeltaTime = 0.02f;
     auto& physics = world.engine().Get<engine::PhysicsWorld>();
     physics.SetLayersTouch(kBullets, kBullets, false);
@@ -67,7 +68,7 @@ struct Scene {
 
     // Bullets: some fly over the wall, some strike it; every third bounces off what it strikes
     // (gravity, drag and a push); the rest stay pressed against it. Some fly turned.
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < bullets; ++i) {
       SceneObject* o = world.Create("bullet" + std::to_string(i));
       o->SetLayer(kBullets);
       o->transform().SetPosition({uniform(-5, 5), uniform(0.2f, 3.5f), uniform(0, 25)});
@@ -94,7 +95,7 @@ struct Scene {
         };
       bodies.push_back(rb);
     }
-    // Balls that bullets meet: falling on the ground, and rolling into the bullets' lane.
+    // Balls that bullets meet, falling on the ground in the bullets' lane.
     for (int i = 0; i < (balls ? 3 : 0); ++i) {
       SceneObject* o = world.Create("ball" + std::to_string(i));
       o->SetLayer(kBalls);
@@ -104,10 +105,27 @@ struct Scene {
       Probe(o);
       bodies.push_back(rb);
     }
+    // A packed crowd of capsules pushed forward, for many pairs and contacts.
+    for (int i = 0; i < members; ++i) {
+      SceneObject* o = world.Create("member" + std::to_string(i));
+      o->SetLayer(kBalls);
+      o->transform().SetPosition({float(i % 12) * 0.45f - 2.5f + uniform(-0.05f, 0.05f), 0.5f, float(i / 12) * 0.45f});
+      auto* capsule = o->AddComponent<engine::CapsuleCollider>();
+      capsule->SetRadius(0.25f);
+      capsule->SetHeight(1.0f);
+      capsule->SetDirection(2);
+      auto* rb = o->AddComponent<Rigidbody>();
+      rb->SetUseGravity(false);
+      rb->SetDrag(5);
+      rb->SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+      Drive(o, [rb](Driver&) { rb->SetVelocity({rb->velocity().x, 0, 6}); });
+      bodies.push_back(rb);
+    }
   }
-  static engine::EngineDef Def(bool freeFlight) {
+  static engine::EngineDef Def(bool freeFlight, int threads) {
     engine::EngineDef def;
     def.physics.freeFlight = freeFlight;
+    def.physics.threads = threads;
     return def;
   }
   SceneObject* Box(const std::string& name, int layer, const Vector3& at, const Vector3& size, bool trigger) {
@@ -159,6 +177,14 @@ TEST(FreeFlight, BodiesMeetingOtherBodiesGiveTheSameEvents) {
           << on.bodies[i]->gameObject().name() << " at step " << step;
   }
   EXPECT_GT(on.mostFlying, 30);
+}
+
+// The shared parts of the step (flight tests and moves, Bullet's contact tests) give the same
+// result on four threads as on one, to the bit, with a crowd's many pairs and contacts.
+TEST(FreeFlight, FourThreadsGiveWhatOneGives) {
+  Scene one(true, true, 1, 400, 180), four(true, true, 4, 400, 180);
+  for (int step = 0; step < 150; ++step) ASSERT_EQ(one.Step(), four.Step()) << "step " << step;
+  EXPECT_GT(four.mostFlying, 256) << "enough flying bodies to share their tests";
 }
 
 }  // namespace

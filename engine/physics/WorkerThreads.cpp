@@ -1,0 +1,77 @@
+#include "engine/physics/WorkerThreads.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine::physics_detail {
+
+namespace {
+// How long a worker keeps looking for the next job before it sleeps: the jobs of one physics
+// step come a fraction of a millisecond apart, and waking a sleeping thread costs about as much.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+}  // namespace
+
+WorkerThreads::WorkerThreads(int threads) {
+  for (int part = 1; part < std::max(threads, 1); ++part) workers_.emplace_back([this, part] { Work(part); });
+}
+
+WorkerThreads::~WorkerThreads() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    generation_.fetch_add(1);
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void WorkerThreads::Part(int part) const {
+  const int parts = static_cast<int>(workers_.size()) + 1;
+  const int begin = static_cast<int>(std::int64_t(count_) * part / parts);
+  const int end = static_cast<int>(std::int64_t(count_) * (part + 1) / parts);
+  call_(job_, part, begin, end);
+}
+
+void WorkerThreads::RunParts(int count, Call call, void* job) {
+  if (workers_.empty()) {
+    call(job, 0, 0, count);
+    return;
+  }
+  call_ = call;
+  job_ = job;
+  count_ = count;
+  pending_.store(static_cast<int>(workers_.size()));
+  {
+    std::lock_guard lock(mutex_);  // a worker about to sleep sees the new job or is woken
+    generation_.fetch_add(1);
+  }
+  wake_.notify_all();
+  Part(0);
+  while (pending_.load() != 0) Relax();
+}
+
+void WorkerThreads::Work(int part) {
+  std::uint64_t seen = 0;
+  for (;;) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (generation_.load() == seen && std::chrono::steady_clock::now() < until) Relax();
+    if (generation_.load() == seen) {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return generation_.load() != seen; });
+    }
+    seen = generation_.load();
+    if (stop_) return;
+    Part(part);
+    pending_.fetch_sub(1);
+  }
+}
+
+}  // namespace engine::physics_detail
