@@ -245,6 +245,9 @@ int Run(AppOptions opt) {
       RestoreStore(kept, *store);
     }
     engine::EngineDef def;
+    // The levels keep a few hundred contacts (a gate's burst of new members briefly thousands):
+    // a smaller pool than Bullet's 4096 saves its 2 MB of memory touched at start.
+    def.physics.contactPool = 2048;
     def.window = window.get();
     def.store = std::move(store);
     def.events = OpenEvents(saveFolder);

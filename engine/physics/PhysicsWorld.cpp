@@ -232,7 +232,14 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
            static_cast<const Actor*>(o->getUserPointer())->solids.size() > 1;
   }
 
-  explicit Impl(const PhysicsSettings& s) : settings(s) {
+  static btDefaultCollisionConstructionInfo Pools(const PhysicsSettings& s) {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = std::max(s.contactPool, 16);
+    info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(s.contactPool, 16);
+    return info;
+  }
+
+  explicit Impl(const PhysicsSettings& s) : settings(s), config(Pools(s)) {
     if (s.threads > 1) workers = std::make_unique<WorkerThreads>(std::min(s.threads, 64));
     if (s.broadphase == Broadphase::AxisSweep) {
       const btVector3 half(s.worldBounds, s.worldBounds, s.worldBounds);

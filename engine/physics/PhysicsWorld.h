@@ -43,6 +43,9 @@ struct PhysicsSettings {
   float worldBounds = 2000.f;  // AxisSweep: half size of the swept cube
   int maxObjects = 1 << 16;    // AxisSweep: Bullet objects it can hold
   bool deferredCollide = false;  // Dbvt: find new pairs once per step rather than per moved box
+  // Contacts (and the pair algorithms behind them) Bullet keeps in pools made up front, all of
+  // whose memory is touched at start: beyond it they come from the heap one by one.
+  int contactPool = 4096;
   // Dbvt: a dynamic sphere flying straight (no gravity, forces, drag or spin) with nothing solid
   // it may touch near it leaves Bullet until something is: the world moves it and tests its
   // triggers with the same results and events, for much less work.

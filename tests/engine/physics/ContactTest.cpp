@@ -335,3 +335,27 @@ TEST_F(Contacts, AScaledFlyingBodyTouchesAtItsNewSize) {
     EXPECT_EQ(t.rec().entries(), expected) << c.name;
   }
 }
+
+// More contacts than the contact pool holds come from the heap: every ball lands and reports it.
+TEST(ContactPool, ContactsBeyondThePoolStillTouchAndReport) {
+  engine::EngineDef def;
+  def.physics.contactPool = 16;
+  testing_support::TestWorld world(0.02f, std::move(def));
+  world.engine().time().fixedDeltaTime = 0.02f;
+  testing_support::Recorder rec;
+  SceneObject* ground = world.Create("ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
+  std::vector<Rigidbody*> balls;
+  for (int i = 0; i < 64; ++i) {
+    SceneObject* b = world.Create("ball");
+    b->transform().SetPosition({(i % 8) * 1.f - 4, 1, (i / 8) * 1.f - 4});
+    b->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+    balls.push_back(b->AddComponent<Rigidbody>());
+    auto* probe = b->AddComponent<ContactProbe>();
+    probe->rec = &rec;
+  }
+  world.Step(100);
+  EXPECT_EQ(rec.Count("ball collision ground"), 64u);
+  for (Rigidbody* b : balls) EXPECT_NEAR(b->position().y, 0.25f, 0.05f);
+}
