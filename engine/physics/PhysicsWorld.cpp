@@ -104,6 +104,14 @@ btTransform Placement(const Vector3& position, const Quaternion& rotation) {
   return btTransform(ToBt(rotation), ToBt(position));
 }
 
+// How many parts a shared job of `items` uneven items is cut into: several per thread, so a thread
+// whose items were cheap (trigger pairs, bodies far from anything) takes more parts while another
+// is on costly ones (a crowd's contacts), but not parts so small that taking one costs more.
+int PartsFor(int items, int threads) {
+  constexpr int kPerThread = 8, kSmallest = 32;
+  return std::clamp(items / kSmallest, threads, threads * kPerThread);
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl : physics_detail::StepListener {
@@ -161,7 +169,8 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
         return;
       }
-      parts.resize(static_cast<size_t>(workers->threads()));
+      const int count = PartsFor(all.size(), workers->threads());
+      parts.resize(static_cast<size_t>(count));
       auto job = [&](int part, int begin, int end) {
         Part& p = parts[static_cast<size_t>(part)];
         p.manifolds.clear();
@@ -170,7 +179,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
         for (int i = begin; i < end; ++i) m_nearCallback(all[i], *this, info);
         current = nullptr;
       };
-      workers->Run(all.size(), job);
+      workers->Run(all.size(), job, count);
       for (Part& p : parts) {
         for (const auto& [made, m] : p.manifolds) {
           if (made) {
@@ -288,7 +297,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   int flyingCount = 0;
   std::vector<Actor*> flightCandidates;  // this step's, in the order of `live`
   std::vector<std::uint8_t> clearToFly;  // for each candidate
-  std::vector<std::vector<PairRecord>> flightPairs;  // per thread: trigger pairs of candidates that fly
+  std::vector<std::vector<PairRecord>> flightPairs;  // per part: trigger pairs of candidates that fly
   std::vector<Actor*> flyers;            // flying through this step
 
   // -- bookkeeping --
@@ -1049,7 +1058,9 @@ void PhysicsWorld::Impl::BoundsUpdated() {
     }
   const int count = static_cast<int>(flightCandidates.size());
   clearToFly.assign(flightCandidates.size(), 0);
-  flightPairs.resize(workers ? static_cast<size_t>(workers->threads()) : 1);
+  const bool shared = workers && count >= 256;
+  const int parts = shared ? PartsFor(count, workers->threads()) : 1;
+  flightPairs.resize(static_cast<size_t>(parts));
   auto test = [&](int part, int begin, int end) {
     std::vector<PairRecord>& found = flightPairs[static_cast<size_t>(part)];
     found.clear();
@@ -1059,8 +1070,8 @@ void PhysicsWorld::Impl::BoundsUpdated() {
       if (!clearToFly[static_cast<size_t>(i)]) found.resize(before);  // Bullet tests its triggers
     }
   };
-  if (workers && count >= 256)
-    workers->Run(count, test);
+  if (shared)
+    workers->Run(count, test, parts);
   else
     test(0, 0, count);
 

@@ -20,7 +20,7 @@ void Relax() {
 }  // namespace
 
 WorkerThreads::WorkerThreads(int threads) {
-  for (int part = 1; part < std::max(threads, 1); ++part) workers_.emplace_back([this, part] { Work(part); });
+  for (int i = 1; i < std::max(threads, 1); ++i) workers_.emplace_back([this] { Work(); });
 }
 
 WorkerThreads::~WorkerThreads() {
@@ -33,32 +33,35 @@ WorkerThreads::~WorkerThreads() {
   for (std::thread& t : workers_) t.join();
 }
 
-void WorkerThreads::Part(int part) const {
-  const int parts = static_cast<int>(workers_.size()) + 1;
-  const int begin = static_cast<int>(std::int64_t(count_) * part / parts);
-  const int end = static_cast<int>(std::int64_t(count_) * (part + 1) / parts);
-  call_(job_, part, begin, end);
+void WorkerThreads::TakeParts() {
+  for (int part; (part = nextPart_.fetch_add(1)) < parts_;) {
+    const int begin = static_cast<int>(std::int64_t(count_) * part / parts_);
+    const int end = static_cast<int>(std::int64_t(count_) * (part + 1) / parts_);
+    call_(job_, part, begin, end);
+  }
 }
 
-void WorkerThreads::RunParts(int count, Call call, void* job) {
-  if (workers_.empty()) {
-    call(job, 0, 0, count);
-    return;
-  }
+void WorkerThreads::RunParts(int count, int parts, Call call, void* job) {
   call_ = call;
   job_ = job;
   count_ = count;
+  parts_ = parts;
+  nextPart_.store(0);
+  if (workers_.empty()) {
+    TakeParts();
+    return;
+  }
   pending_.store(static_cast<int>(workers_.size()));
   {
     std::lock_guard lock(mutex_);  // a worker about to sleep sees the new job or is woken
     generation_.fetch_add(1);
   }
   wake_.notify_all();
-  Part(0);
+  TakeParts();
   while (pending_.load() != 0) Relax();
 }
 
-void WorkerThreads::Work(int part) {
+void WorkerThreads::Work() {
   std::uint64_t seen = 0;
   for (;;) {
     const auto until = std::chrono::steady_clock::now() + kSpin;
@@ -69,7 +72,7 @@ void WorkerThreads::Work(int part) {
     }
     seen = generation_.load();
     if (stop_) return;
-    Part(part);
+    TakeParts();
     pending_.fetch_sub(1);
   }
 }

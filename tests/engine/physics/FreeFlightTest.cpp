@@ -187,4 +187,19 @@ TEST(FreeFlight, FourThreadsGiveWhatOneGives) {
   EXPECT_GT(four.mostFlying, 256) << "enough flying bodies to share their tests";
 }
 
+// Too few flying bodies to share out their tests (most bullets switched off): the calling thread
+// tests the rest alone, and no trigger pair found by the threads in an earlier step lingers.
+TEST(FreeFlight, FewFlyingBodiesAfterManyLeaveNoPairsBehind) {
+  Scene one(true, false, 1, 400), four(true, false, 4, 400);
+  auto touching = [](Scene& s) { return s.world.engine().Get<engine::PhysicsWorld>().stats().touchingPairs; };
+  for (int step = 0; step < 200; ++step) {
+    if (step == 20)
+      for (Scene* s : {&one, &four})
+        for (size_t i = 100; i < s->bodies.size(); ++i) s->bodies[i]->gameObject().SetActive(false);
+    ASSERT_EQ(one.Step(), four.Step()) << "step " << step;
+    ASSERT_EQ(touching(one), touching(four)) << "step " << step;
+  }
+  EXPECT_GT(four.mostFlying, 256);
+}
+
 }  // namespace
