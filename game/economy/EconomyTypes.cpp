@@ -9,6 +9,7 @@
 
 #include "engine/anim/AnimatedProperty.h"
 #include "engine/anim/ClipPlayer.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLabel.h"
@@ -120,6 +121,7 @@ void RegisterEconomyTypes(engine::TypeRegistry& r) {
       .Field("coinDelay", &LevelReward::coinDelay)
       .Field("coinInterval", &LevelReward::coinInterval)
       .Field("coinFlight", &LevelReward::coinFlight)
+      .Field("coinSound", &LevelReward::coinSound)
       .Method("ShowPopups", &LevelReward::ShowPopups)
       .Method("OnWinEnter", &LevelReward::OnWinEnter)
       .Method("OnWinExit", &LevelReward::OnWinExit)

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -187,6 +188,7 @@ void LevelReward::Land(int index) {
   const int pay = f.pay;
   f.pay = 0;
   Pay(pay);
+  if (pay > 0 && coinSound) coinSound->Play();
   if (engine::ui::RectTransform* target = coinTarget.get()) {
     targetPunch_.Kill();
     target->transform().SetLocalScale({1, 1, 1});

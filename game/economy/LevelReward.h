@@ -19,6 +19,7 @@
 #include "engine/tween/TweenManager.h"
 
 namespace engine {
+class AudioClip;
 class SceneObject;
 class Template;
 namespace ui {
@@ -59,6 +60,8 @@ class LevelReward : public engine::Component {
   float coinDelay = 0.6f;
   float coinInterval = 0.08f;
   float coinFlight = 0.55f;
+  // Played as each coin lands, so the counting is heard as well as seen.
+  engine::AudioClip* coinSound = nullptr;
 
   // base + perMember x survivors, held at the ends of the 32-bit range.
   int RewardFor(int survivors) const;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/render/TextLabel.h"
 #include "tests/game/economy/RewardWorld.h"
 
@@ -25,6 +26,8 @@ void ExpectNear(Vector2 a, Vector2 b, const char* what) {
 
 TEST(LevelReward, TheWinPaysBasePlusEverySurvivorCoinByCoinFromTheCardToTheCounter) {
   Win w(7);
+  auto* clink = w.engine().assets().Create<engine::AudioClip>("Clink");
+  w.reward->coinSound = clink;
   w.reward->OnWinEnter();
   EXPECT_EQ(w.reward->reward(), 85);
   EXPECT_EQ(w.cardText->text(), "+85");
@@ -42,6 +45,7 @@ TEST(LevelReward, TheWinPaysBasePlusEverySurvivorCoinByCoinFromTheCardToTheCount
   ExpectNear(first[0]->screenRect().center(), w.target->screenRect().center(), "and lands on the counter's coin");
   EXPECT_FALSE(first[0]->gameObject().activeSelf());
   EXPECT_TRUE(w.wallet->tween.IsActive()) << "the counter punches";
+  EXPECT_EQ(clink->plays(), 1u) << "and the landing is heard";
 
   w.Step(2);
   EXPECT_EQ(w.amounts, std::vector<int>({9, 18, 27, 36, 45, 53, 61, 69, 77, 85})) << "ten shares, exactly the reward";
@@ -49,6 +53,7 @@ TEST(LevelReward, TheWinPaysBasePlusEverySurvivorCoinByCoinFromTheCardToTheCount
   EXPECT_EQ(w.wallet->valueText.get()->text(), "85");
   EXPECT_EQ(w.reward->unpaid(), 0);
   EXPECT_TRUE(w.FlyingCoins().empty());
+  EXPECT_EQ(clink->plays(), 10u);
 }
 
 TEST(LevelReward, LeavingTheWinEarlyPaysTheRestAtOnceAndNoCoinPaysAgain) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/content/Content.h"
 #include "engine/content/TypeRegistry.h"
 #include "engine/render/TextLabel.h"
@@ -86,6 +87,7 @@ TEST(RewardScenario, AWonLevelPaysThroughTheCardIntoTheCounterAndTheStore) {
   EXPECT_EQ(g.counter(), std::to_string(reward));
   EXPECT_EQ(g.stored(), reward);
   EXPECT_EQ(g.Find("Wallet/Counter")->GetComponent<LevelReward>()->unpaid(), 0);
+  EXPECT_GE(g.engine.assets().Find<engine::AudioClip>("CoinSound")->plays(), 1u) << "the coins are heard landing";
 }
 
 TEST(RewardScenario, ALostLevelPaysNothing) {
