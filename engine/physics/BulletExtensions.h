@@ -146,6 +146,9 @@ class CrowdBroadphase : public btDbvtBroadphase {
     btDbvtBroadphase::destroyProxy(p, d);
   }
 
+  // The layer bits of every box in the moving set (and perhaps of some that left it this step).
+  int movingGroups() const { return movingGroups_; }
+
   // Before each step: the layers on boxes in the moving set.
   void NoteMovingLayers() {
     movingGroups_ = 0;

@@ -1039,7 +1039,10 @@ bool PhysicsWorld::Impl::ClearToFly(const Actor& a, std::uint32_t flyerLayers, s
     TouchTrigger(other, a.main.get(), found);  // the pair's order in Bullet: the older object first
     return true;
   };
-  WalkTree(tree->m_sets[1].m_root, box, visit) && WalkTree(tree->m_sets[0].m_root, box, visit);
+  // The moving set is walked only when it holds a layer the body touches (bullets that touch only
+  // walls and triggers skip the crowd and the bullets resting against walls).
+  if (WalkTree(tree->m_sets[1].m_root, box, visit) && (mask & tree->movingGroups()))
+    WalkTree(tree->m_sets[0].m_root, box, visit);
   return clear;
 }
 
