@@ -54,9 +54,9 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// The autopilot's window: nothing else reads its events, so closing it or pressing Escape is
-// seen here. False when the run should end.
-bool AutopilotWindowOpen() {
+// A window whose input is not the player's (the autopilot's finger, a replay): nothing else reads
+// its events, so closing it or pressing Escape is seen here. False when the run should end.
+bool UnreadWindowOpen() {
   SDL_Event e;
   bool open = true;
   while (SDL_PollEvent(&e)) {
@@ -270,7 +270,7 @@ int Run(AppOptions opt) {
       auto finger = std::make_unique<engine::ScriptedInput>(opt.windowWidth, opt.windowHeight);
       autopilotFinger = finger.get();
       def.input = std::move(finger);
-    } else if (window) {
+    } else if (window && opt.replay.empty()) {
       auto sdl = std::make_unique<engine::SdlInput>(window->sdl());
       sdlInput = sdl.get();
       def.input = std::make_unique<KeyboardSteering>(std::move(sdl));
@@ -336,11 +336,9 @@ int Run(AppOptions opt) {
       }
       if (renderer && !opt.screenshot.empty() && frame == opt.frames - 1) renderer->CaptureNextFrame();
       if (stopSignal) break;
-      if (autopilot) {
-        if (opt.levels > 0 && autopilot->Done(opt.levels)) break;
-        if (window && !AutopilotWindowOpen()) break;
-        autopilot->BeforeFrame();
-      }
+      if (autopilot && opt.levels > 0 && autopilot->Done(opt.levels)) break;
+      if (window && !sdlInput && !UnreadWindowOpen()) break;
+      if (autopilot) autopilot->BeforeFrame();
       engine.Tick(dt);
       if (opt.stateHash > 0 && (frame + 1) % opt.stateHash == 0)
         std::printf("state-hash frame %d %016llx\n", frame + 1, static_cast<unsigned long long>(StateHash(engine)));

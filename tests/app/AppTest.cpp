@@ -177,6 +177,32 @@ TEST(App, ScreenshotOfTheDemoSceneDrawnOffscreen) {
   EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "a PNG file at " << png;
 }
 
+// A recording made headless plays back the same in a window (its pointer then comes from the
+// recording, not from the window, whose events are still read so that it can be closed).
+TEST(App, ARecordingReplaysTheSameInAWindow) {
+  const std::string dir = THRONG_BUILD_DIR "/app-test-replay-window";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const RunResult recorded = Throng("--headless --autoplay --frames 240 --seed 4 --state-hash 60 --record " + dir +
+                                    "/run.input --data-dir " + dir + "/recorded");
+  ASSERT_EQ(recorded.code, 0) << recorded.output;
+  const RunResult replayed =
+      Throng("--replay " + dir + "/run.input --state-hash 60 --data-dir " + dir + "/replayed", "SDL_VIDEODRIVER=offscreen");
+  if (replayed.code == 2 && replayed.output.find("could not open a window") != std::string::npos)
+    GTEST_SKIP() << "No OpenGL ES 3 context here: " << replayed.output;
+  ASSERT_EQ(replayed.code, 0) << replayed.output;
+  auto hashes = [](const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("state-hash", 0) == 0) lines.push_back(line);
+    return lines;
+  };
+  EXPECT_EQ(hashes(recorded.output).size(), 4u) << recorded.output;
+  EXPECT_EQ(hashes(replayed.output), hashes(recorded.output));
+  std::filesystem::remove_all(dir);
+}
+
 // The game played by the autopilot from a fresh save: the first level is won, the level reached
 // survives a restart with the same save folder, and the worse gates lose.
 // SIGTERM or SIGINT ends a run as it ends by itself: the frame loop stops, the autopilot prints

@@ -2,12 +2,15 @@
 // scripted pointer while the test watches the cameras and the phases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/camera/VirtualCamera.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/Graphic.h"
 #include "game/combat/Level.h"
 #include "game/ui/EmojiFeedback.h"
+#include "game/ui/VirtualJoystick.h"
 #include "tests/app/WholeGame.h"
 
 namespace {
@@ -108,4 +111,50 @@ TEST(GameScenario, TheReactionsAnswerTheGatesAndTheWall) {
     EXPECT_GE(shown.size(), 3u) << all;
     EXPECT_EQ(bad, worst ? 2 : 0) << (worst ? "the worse route: " : "the better route: ") << all;
   }
+}
+
+// The joystick's own scene: the stick pops in as the scene starts, and a drag on the screen drives
+// the character along the camera's view on the ground; the release sends the stick back to rest.
+TEST(GameScenario, TheJoystickScenePopsTheStickInAndADragDrivesTheCharacter) {
+  Game g;
+  const int scene = g.engine.FindScene("Joystick");
+  ASSERT_GE(scene, 0);
+  g.engine.LoadScene(scene);
+  g.Idle(2);
+  auto* stick = g.engine.FindFirstActive<CustomJoystick>();
+  auto* body = g.engine.FindFirstActive<JoystickController>();
+  ASSERT_NE(stick, nullptr);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(stick->activated) << "shown at the start";
+  engine::Transform& background = stick->background->transform();
+  EXPECT_LT(background.localScale().x, 0.5f) << "growing from nothing";
+  float largest = 0;
+  for (int i = 0; i < 70; ++i) {
+    g.Idle();
+    largest = std::max(largest, background.localScale().x);
+  }
+  EXPECT_GT(largest, 1.02f) << "an elastic pop";
+  EXPECT_NEAR(background.localScale().x, 1, 1e-3f);
+  const engine::Vector2 rest = stick->background->anchoredPosition();
+
+  const engine::Vector3 start = body->transform().position();
+  g.pointer->Press({270, 400});
+  g.Idle();
+  for (int i = 1; i <= 10; ++i) {
+    g.pointer->MoveTo({270, 400 + 12.f * i});  // straight up the screen
+    g.Idle();
+  }
+  EXPECT_NEAR(stick->Direction().y, 1, 0.05f);
+  g.Idle(60);
+  engine::Vector3 moved = body->transform().position() - start;
+  moved.y = 0;
+  engine::Vector3 forward = g.engine.FindWithTag("MainCamera")->transform().rotation() * engine::Vector3(0, 0, 1);
+  forward.y = 0;
+  ASSERT_GT(glm::length(moved), 1.f) << "the character was pushed";
+  EXPECT_GT(glm::dot(glm::normalize(moved), glm::normalize(forward)), 0.95f) << "along the camera's view";
+
+  g.pointer->Release();
+  g.Idle();
+  EXPECT_EQ(stick->input, engine::Vector2(0, 0));
+  EXPECT_EQ(stick->background->anchoredPosition(), rest) << "back at rest";
 }
