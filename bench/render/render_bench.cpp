@@ -9,7 +9,10 @@
 //
 // On Mesa's llvmpipe the vertex work happens inside the draw calls, so render_cpu_ms includes it;
 // the engine's own share of the frame is small (a profile shows the rasteriser). allocs/frame
-// counts heap allocations per frame after warm-up (Bullet's included); it should be 0.
+// counts every heap allocation per frame after warm-up, the GL driver's included: on llvmpipe its
+// draw module allocates vertex buffers as it draws (thousands a frame here, growing with the
+// instances), so there the figure is the driver's. The engine's own share should be 0 (a
+// breakpoint on malloc during measured frames stops only in the driver).
 //
 //   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,6 +1,6 @@
-// The whole game drawn offscreen over several levels: whatever a level gave the renderer (GL
-// objects, uploads, batches, render targets, scratch lists) goes with the level, so showing the
-// same level again finds the renderer as it was the first time.
+// The whole game drawn offscreen over several levels of all three chapters: whatever a level gave
+// the renderer (GL objects, uploads, batches, render targets, scratch lists) goes with the level,
+// so showing the same level again finds the renderer as it was the first time.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -29,7 +29,7 @@ std::string Describe(const engine::RendererResources& r) {
 
 }  // namespace
 
-TEST(DrawnLevels, ShowingLevelOneAgainAfterTwoMoreFindsTheRendererAsItWas) {
+TEST(DrawnLevels, ShowingLevelOneAgainAfterTheOtherChaptersFindsTheRendererAsItWas) {
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // A small window keeps the software rasteriser quick; the interface still lays out for 540x960.
   auto window = engine::Window::Open({"drawn levels", 108, 192, false});
@@ -59,7 +59,14 @@ TEST(DrawnLevels, ShowingLevelOneAgainAfterTwoMoreFindsTheRendererAsItWas) {
   ASSERT_GT(first.batches, 0) << "the level behind the menu is drawn";
   const int levelShown = g.engine.Get<engine::SettingsStore>().GetInt("CurrentLevelID", -1);
 
-  play(3);
+  // Then the other chapters' first levels (IDs 5 and 10): their grounds, tracks, rails and skies
+  // are materials of their own, so each leaves batches behind it; then the first level again.
+  int played = 1;
+  for (int id : {5, 10}) {
+    DebugOptions::Instance().SetLevelID(id);
+    DebugOptions::Instance().LoadLevel();
+    play(++played);
+  }
   DebugOptions::Instance().SetLevelID(levelShown);
   DebugOptions::Instance().LoadLevel();
   const engine::RendererResources again = settled();

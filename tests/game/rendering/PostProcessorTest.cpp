@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderTargets.h"
 #include "game/rendering/PostProcessor.h"
 #include "tests/support/GameWorld.h"
@@ -208,4 +209,19 @@ TEST(PostProcessor, TheRandomOffsetIsRedrawnEveryTenthOfASecondAndTheVariationSt
 
   f.post->ActivePowerVariation(true);
   EXPECT_FALSE(f.post->powerVariation()) << "the argument is not read";
+}
+
+// DepthTexture asks its own camera for the scene's depth before the first frame, and only its own.
+TEST(DepthTexture, AsksItsCameraForTheSceneDepthBeforeTheFirstFrame) {
+  testing_support::GameWorld world;
+  auto* own = world.Create("Camera")->AddComponent<engine::Camera>();
+  auto* other = world.Create("Other Camera")->AddComponent<engine::Camera>();
+  own->gameObject().AddComponent<DepthTexture>();
+  EXPECT_EQ(own->depthTextureMode, engine::DepthTextureMode::None);
+  world.Step();
+  EXPECT_EQ(own->depthTextureMode, engine::DepthTextureMode::Depth);
+  EXPECT_EQ(other->depthTextureMode, engine::DepthTextureMode::None);
+  // A DepthTexture on an object without a camera does nothing (and does not fail).
+  world.Create("Empty")->AddComponent<DepthTexture>();
+  world.Step();
 }
