@@ -20,6 +20,7 @@
 #include "game/combat/Gates.h"
 #include "game/framework/DataBank.h"
 #include "game/framework/StateMachineRunner.h"
+#include "game/rendering/PostProcessor.h"
 
 namespace screenshots {
 
@@ -38,6 +39,15 @@ bool AWallHalfDown(const engine::SceneObject& o) {
     if (!wall->broken() && wall->maxHealth > 1 && wall->currentHealth() * 2 <= wall->maxHealth) return true;
   for (const auto& child : o.children())
     if (AWallHalfDown(*child)) return true;
+  return false;
+}
+
+// True while the game camera's vignette is well into its red pulse (the player's crowd losing
+// members): its colour follows the pulse's strength from black to red.
+bool AVignettePulse(engine::Engine& e) {
+  for (const auto& root : e.activeScene().roots())
+    if (const auto* post = root->GetComponent<PostProcessor>(); post && root->activeInHierarchy())
+      return post->VignetteColor.r >= 0.6f;
   return false;
 }
 
@@ -92,10 +102,12 @@ const std::vector<Run>& Runs() {
             [](const Play& p) { return p.shown == Showing::Rewarded && p.adFrames >= (kVideoSeconds + 0.2f) / kStep; }},
        }},
       // The worse gates leave fewer shooters, so the first wall stands until the crowd is near;
-      // the loss card is taken once it has faded in, before the autopilot taps RETRY.
+      // the crowd then loses members (the red vignette pulse), and the loss card is taken once it
+      // has faded in, before the autopilot taps RETRY.
       {true,
        {
            {"wall", [](const Play& p) { return p.wallAt >= 0; }},
+           {"vignette-pulse", [](const Play& p) { return p.phase == "InGame" && AVignettePulse(p.engine); }},
            {"fail", [](const Play& p) { return p.phase == "Fail" && p.inPhase() >= 0.5; }},
        }},
   };
