@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScalableBuffers.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/Haptics.h"
@@ -83,6 +84,7 @@ struct Moment {
 struct Run {
   bool worstGates;
   std::vector<Moment> moments;
+  float renderScale = 1;  // of the 3D image (the interface is drawn at full size)
 };
 
 const std::vector<Run>& Runs() {
@@ -110,6 +112,8 @@ const std::vector<Run>& Runs() {
            {"vignette-pulse", [](const Play& p) { return p.phase == "InGame" && AVignettePulse(p.engine); }},
            {"fail", [](const Play& p) { return p.phase == "Fail" && p.inPhase() >= 0.5; }},
        }},
+      // The run's moment again with the 3D image at half the window in each direction.
+      {false, {{"render-scale-0.5", [](const Play& p) { return p.phase == "InGame" && p.inPhase() >= 1.5; }}}, 0.5f},
   };
   return runs;
 }
@@ -137,6 +141,7 @@ engine::Result<void> Play1(const Run& run, engine::Window& window, const std::st
   };
   std::unique_ptr<engine::Engine> running = engine::CreateEngine(std::move(def));
   engine::Engine& e = *running;
+  e.Get<engine::ScalableBufferManager>().ResizeBuffers(run.renderScale, run.renderScale);
   InstallGame(e);
   engine::TypeRegistry& types = e.Get<engine::TypeRegistry>();
   RegisterGameTypes(types);
