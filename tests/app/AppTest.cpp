@@ -218,9 +218,13 @@ TEST(App, ASignalEndsTheAutopilotPromptlyAndCleanlyWithTheProgressKept) {
   const Case cases[] = {
       {"headless, SIGTERM", {"--headless"}, SIGTERM},
       {"headless, SIGINT", {"--headless"}, SIGINT},
-      // Unpaced, so that a level passes in a few seconds.
-      {"window, SIGTERM", {"--fixed-dt", "0.0166667"}, SIGTERM},
+      // Unpaced and small, so that a level passes in seconds even drawn in software (Mesa's
+      // llvmpipe took a minute over the 540x960 default on a busy machine).
+      {"window, SIGTERM", {"--fixed-dt", "0.0166667", "--window", "135x240"}, SIGTERM},
   };
+  // Under an emulator (the ARM build's tests under qemu-user) the game runs many times slower, a
+  // level drawn in software slowest of all: a limit there only has to tell a hang from a slow run.
+  const int slower = *THRONG_EMULATOR ? 6 : 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string data = std::string(THRONG_BUILD_DIR "/app-test-signal-") + std::to_string(&c - cases);
@@ -239,18 +243,19 @@ TEST(App, ASignalEndsTheAutopilotPromptlyAndCleanlyWithTheProgressKept) {
       }
       return done();
     };
-    const bool played = waitFor([&] { return ReadAll(log).find("level 0 (") != std::string::npos; }, std::chrono::seconds(120));
+    const bool played =
+        waitFor([&] { return ReadAll(log).find("level 0 (") != std::string::npos; }, std::chrono::seconds(120) * slower);
     EXPECT_TRUE(played) << ReadAll(log);
     kill(pid, c.signal);
     int status = 0;
     // Far longer than a frame: only a run that does not end fails here.
-    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
+    const bool ended = waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10) * slower);
     if (!ended) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
     }
     const std::string output = ReadAll(log);
-    EXPECT_TRUE(ended) << "still running 10 s after the signal\n" << output;
+    EXPECT_TRUE(ended) << "still running " << 10 * slower << " s after the signal\n" << output;
     EXPECT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
     EXPECT_NE(output.find(" levels: "), std::string::npos) << "the summary\n" << output;

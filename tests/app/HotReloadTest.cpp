@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "app/HotReload.h"
 
@@ -22,7 +23,9 @@ struct ContentCopy {
   fs::path dir;
   fs::path level;
   std::string original;
-  explicit ContentCopy(const char* name) : dir(fs::temp_directory_path() / name) {
+  // Named by the process, so that runs from other build folders at the same time keep to their own.
+  explicit ContentCopy(const char* name)
+      : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))) {
     fs::remove_all(dir);
     fs::copy(THRONG_SOURCE_DIR "/content", dir, fs::copy_options::recursive);
     level = dir / "templates/levels/Level7.json";
@@ -39,7 +42,7 @@ struct ContentCopy {
 }  // namespace
 
 TEST(HotReload, TheWatcherRefusesABrokenEditNamingItAndPassesAGoodOne) {
-  ContentCopy c("throng-watch-unit");
+  ContentCopy c("throng-watch-unit-");
   ASSERT_NE(c.original.find("crowdSpeed"), std::string::npos);
   ContentWatcher watcher(c.dir);
   EXPECT_EQ(watcher.Poll(0), ContentWatcher::Outcome::Unchanged);
@@ -54,8 +57,8 @@ TEST(HotReload, TheWatcherRefusesABrokenEditNamingItAndPassesAGoodOne) {
 }
 
 TEST(HotReload, EditsWhileTheGameRunsHeadlessKeepItGoingAndTheGoodOneKeepsLevelAndMoney) {
-  ContentCopy c("throng-watch-run");
-  const std::string data = (fs::temp_directory_path() / "throng-watch-data").string();
+  ContentCopy c("throng-watch-run-");
+  const std::string data = (fs::temp_directory_path() / ("throng-watch-data-" + std::to_string(::getpid()))).string();
   fs::remove_all(data);
   // The shell says the game's process id first: the test ends the game once it has seen enough,
   // however fast the machine plays the levels meanwhile.

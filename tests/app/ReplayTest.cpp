@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "app/Replay.h"
 #include "tests/app/WholeGame.h"
 
@@ -53,7 +55,8 @@ TEST(Replay, TheAutopilotsLevelReplaysTheSameFrameByFrameTwentyTimes) {
   }
   ASSERT_EQ(recording.frames.size(), recorded.size());
 
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "throng-replay-test.input";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("throng-replay-test-" + std::to_string(::getpid()) + ".input");
   ASSERT_TRUE(recording.Save(file));
   auto loaded = engine::InputRecording::Load(file);
   ASSERT_TRUE(loaded) << loaded.error();
@@ -76,7 +79,8 @@ TEST(Replay, ARecordingOfOtherContentOrABrokenFileIsRefusedWithAReason) {
   EXPECT_NE(ReplayProblem(recording, THRONG_SOURCE_DIR "/content").find("recorded with other content"),
             std::string::npos);
 
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "throng-replay-broken.input";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("throng-replay-broken-" + std::to_string(::getpid()) + ".input");
   struct Case {
     const char* text;
     const char* says;

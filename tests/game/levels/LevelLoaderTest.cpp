@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <limits>
 
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 #include "engine/debug/DebugPanel.h"
 #include "engine/store/SettingsStore.h"
@@ -149,7 +151,7 @@ TEST(LevelLoader, MovingTheIdStopsAtTheEndsOfIntInsteadOfWrapping) {
 // one just set, not the old one on disk, so the player does not replay one level for ever.
 TEST(LevelLoader, NextMovesOnWhenTheStoreCannotSave) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "throng-loader-unsaved";
+  const fs::path dir = fs::temp_directory_path() / ("throng-loader-unsaved-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   (void)engine::SettingsStore::Open(dir).value();
   const std::string file = (dir / "settings.db").string();

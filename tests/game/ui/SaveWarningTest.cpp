@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "engine/store/SettingsStore.h"
 #include "game/ui/SaveWarning.h"
 #include "tests/support/GameWorld.h"
@@ -14,7 +16,7 @@ namespace fs = std::filesystem;
 
 // A settings file that cannot be written: the immutable flag stops even root.
 struct ProtectedStore {
-  fs::path dir = fs::temp_directory_path() / "throng-save-warning";
+  fs::path dir = fs::temp_directory_path() / ("throng-save-warning-" + std::to_string(::getpid()));
   ProtectedStore() {
     fs::remove_all(dir);
     (void)engine::SettingsStore::Open(dir).value()->SetInt("CurrentLevelID", 2);
