@@ -11,9 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <fstream>
-#include <iterator>
 
+#include "engine/content/Files.h"
 #include "engine/core/Log.h"
 #include "engine/debug/Inspector.h"
 #include "engine/render/Font.h"
@@ -149,8 +148,11 @@ void DebugPanel::EnsureContext() {
     ImGui_ImplOpenGL3_Init("#version 300 es");
     backendsReady_ = true;
   }
-  std::ifstream in(Font::DefaultPath(), std::ios::binary);
-  fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Through SDL's file layer, as the game's own font is: on Android the font is a package asset.
+  if (Result<std::string> bytes = ReadWholeFile(Font::DefaultPath()))
+    fontData_.assign(bytes->begin(), bytes->end());
+  else
+    Log::InfoF("Debug panel: {}; using Dear ImGui's own font", bytes.error());
   ImGui::SetCurrentContext(previous);
 }
 
