@@ -136,6 +136,16 @@ int Audio::activeVoices() const {
 }
 
 void Audio::OnEndOfFrame() {
+  // The pause is seen at the end of the frame it began in; what that frame started (the pause
+  // button's tap) is not held.
+  {
+    Locked lock(*this);
+    if (engine_.time().paused != holding_) {
+      holding_ = engine_.time().paused;
+      holding_ ? mixer_.Hold(frameSerial_) : mixer_.ReleaseHeld();
+    }
+    frameSerial_ = mixer_.nextSerial();
+  }
   if (hasDevice_) return;
   // The frame's real time worth of sound, carrying the fraction of a sample to the next frame.
   owedFrames_ += static_cast<double>(engine_.time().unscaledDeltaTime) * mixer_.sampleRate();

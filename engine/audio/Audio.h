@@ -6,6 +6,9 @@
 //   engine.Get<engine::Audio>().SetMasterVolume(0);   // mute everything
 //   if (hitSound) hitSound->Play();                   // an AudioClip* field set in content
 //
+// While Time::paused is up (the game's pause) the sounds that were playing are held where they
+// are and go on when it drops; sounds started during the pause (its buttons' taps) play.
+//
 // Without a device (headless, CI) the mixer still runs: it mixes each frame's worth of sound at
 // the end of the frame, into nothing, so tests read what would have been heard (lastPeak) and
 // what was asked for (stats, AudioClip::plays).
@@ -81,5 +84,7 @@ class Audio : public EngineSystem {
   Stats stats_;
   std::vector<float> scratch_;  // the null output's mixed frame
   double owedFrames_ = 0;
+  bool holding_ = false;             // the voices are held for a pause
+  std::uint64_t frameSerial_ = 1;    // the mixer's next serial when this frame began
 };
 }  // namespace engine

@@ -26,6 +26,7 @@ void Mixer::Start(Voice& v, const VoiceRequest& r) {
   v.step = std::clamp(r.pitch, 0.05f, 8.f);
   v.priority = r.priority;
   v.serial = nextSerial_++;
+  v.held = false;
 }
 
 PlayResult Mixer::Play(const VoiceRequest& r) {
@@ -63,6 +64,15 @@ void Mixer::StopAll() {
   for (Voice& v : voices_) v.buffer = nullptr;
 }
 
+void Mixer::Hold(std::uint64_t serial) {
+  for (Voice& v : voices_)
+    if (v.buffer && v.serial < serial) v.held = true;
+}
+
+void Mixer::ReleaseHeld() {
+  for (Voice& v : voices_) v.held = false;
+}
+
 void Mixer::SetMasterVolume(float volume) { masterTarget_ = std::clamp(volume, 0.f, 1.f); }
 
 int Mixer::activeVoices() const {
@@ -79,7 +89,7 @@ void Mixer::Mix(float* out, int frames) {
     const int n = std::min(kChunk, frames - done);
     std::fill(sum, sum + n, 0.f);
     for (Voice& v : voices_) {
-      if (!v.buffer) continue;
+      if (!v.buffer || v.held) continue;
       const std::vector<float>& s = v.buffer->samples;
       const double last = static_cast<double>(s.size() - 1);
       for (int i = 0; i < n; ++i) {

@@ -43,6 +43,12 @@ class Mixer {
 
   PlayResult Play(const VoiceRequest& request);
   void StopAll();
+  // Holds the voices started before `serial` where they are, silent, until ReleaseHeld: a pause
+  // keeps the game's sounds for its end, while sounds started since (a button's tap) still play.
+  void Hold(std::uint64_t serial);
+  void ReleaseHeld();
+  // The serial the next started voice gets.
+  std::uint64_t nextSerial() const { return nextSerial_; }
 
   // The listener's volume, 0 (silent) to 1; a change glides over kRampSeconds.
   void SetMasterVolume(float volume);
@@ -66,6 +72,7 @@ class Mixer {
     float step = 1;
     int priority = 0;
     std::uint64_t serial = 0;  // start order: lower is older
+    bool held = false;
   };
   void Start(Voice& v, const VoiceRequest& r);
 

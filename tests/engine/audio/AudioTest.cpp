@@ -94,6 +94,36 @@ TEST(Audio, AClipIsHeardInTheFramesItPlaysAndNotWhenMuted) {
   EXPECT_EQ(beep->plays(), 1u);
 }
 
+// The game's pause holds what was playing, silent, and lets it go on where it was at the end;
+// a tap started in the frame the pause begins, or during it, is heard.
+TEST(Audio, APauseHoldsThePlayingSoundsAndLetsTheTapsThrough) {
+  AudioWorld w;
+  WriteWav(w.folder / "long.wav", 48000, 0.5, 440, 0.5);
+  WriteWav(w.folder / "tap.wav", 48000, 0.1, 900, 0.2);
+  engine::AudioClip* music = w.Clip("Long", "long.wav");
+  engine::AudioClip* tap = w.Clip("Tap", "tap.wav");
+  music->Play();
+  w.StepSeconds(0.2);
+  ASSERT_NEAR(w.audio.lastPeak(), 0.5f, 0.02f);
+  w.engine().time().paused = true;
+  tap->Play();  // the pause button's tap
+  w.Step();
+  EXPECT_NEAR(w.audio.lastPeak(), 0.2f, 0.02f) << "the tap alone";
+  w.Step(60);  // a second of frames (scaled time stands still)
+  EXPECT_EQ(w.audio.lastPeak(), 0.f) << "nothing heard through a long pause";
+  EXPECT_EQ(w.audio.activeVoices(), 1) << "the held sound is kept";
+  tap->Play();  // RESUME's tap
+  w.Step();
+  EXPECT_NEAR(w.audio.lastPeak(), 0.2f, 0.02f);
+  w.engine().time().paused = false;
+  w.Step();
+  EXPECT_GT(w.audio.lastPeak(), 0.4f) << "it goes on after the pause";
+  w.StepSeconds(0.2);
+  EXPECT_EQ(w.audio.activeVoices(), 1) << "from where it was: 0.3 s of it were left";
+  w.StepSeconds(0.2);
+  EXPECT_EQ(w.audio.activeVoices(), 0);
+}
+
 TEST(Audio, AClipsMinimumIntervalSkipsPlaysAndItsVoiceLimitHoldsTheRest) {
   AudioWorld w;
   WriteWav(w.folder / "shot.wav", 48000, 0.2, 1000, 0.3);
