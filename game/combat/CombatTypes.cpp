@@ -228,6 +228,7 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
       .Field("gainColor", &CrowdCounter::gainColor)
       .Field("lossColor", &CrowdCounter::lossColor)
       .Field("popSeconds", &CrowdCounter::popSeconds)
+      .Field("popHold", &CrowdCounter::popHold)
       .Field("popRise", &CrowdCounter::popRise)
       .Field("lossGather", &CrowdCounter::lossGather)
       .Live("shown", &CrowdCounter::shown);

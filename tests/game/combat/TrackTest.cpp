@@ -1,6 +1,7 @@
 // Bullets, multiplier gates and destructible walls on the track.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Material.h"
@@ -412,4 +413,27 @@ TEST(CrowdCounter, FollowsTheCrowdAndPopsWhatItGainsAndLoses) {
   w.StepSeconds(0.3);
   EXPECT_EQ(counter->label->text, "10");
   EXPECT_EQ(shownPops(), std::vector<std::string>{"-5"});
+
+  // A stream of deaths, one every 0.15 s as in the duel's volley: one "-N" counts them all up
+  // where it appeared, it does not stack a column of small ones.
+  w.StepSeconds(1);
+  ASSERT_TRUE(shownPops().empty());
+  size_t most = 0;
+  float lowest = 1e9f, highest = -1e9f;
+  for (int i = 0; i < 8; ++i) {
+    crowd->SpawnedAgents()[0]->Die();
+    for (int s = 0; s < 9; ++s) {
+      w.Step();
+      most = std::max(most, shownPops().size());
+      for (auto* p : pops)
+        if (p->gameObject().activeSelf() && i > 0)
+          lowest = std::min(lowest, p->transform().position().y), highest = std::max(highest, p->transform().position().y);
+    }
+  }
+  EXPECT_EQ(counter->label->text, "2");
+  EXPECT_EQ(most, 1u) << "one number at a time";
+  EXPECT_EQ(shownPops(), std::vector<std::string>{"-8"});
+  EXPECT_LT(highest - lowest, 0.3f) << "it sits where it appeared while the deaths go on";
+  w.StepSeconds(1);
+  EXPECT_TRUE(shownPops().empty()) << "then it rises and goes";
 }
