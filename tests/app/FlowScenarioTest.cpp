@@ -11,6 +11,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/render/Camera.h"
 #include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/Canvas.h"
 #include "game/combat/Bullet.h"
@@ -20,6 +21,7 @@
 #include "game/flow/StateTransitionManager.h"
 #include "game/framework/StateMachineDescription.h"
 #include "game/framework/StateMachineRunner.h"
+#include "game/levels/DebugOptions.h"
 #include "game/monetisation/AdsManager.h"
 #include "tests/app/WholeGame.h"
 
@@ -287,6 +289,32 @@ TEST(FlowScenario, TheFirstLevelShowsTheDragHintUntilTheFirstDragAndForgivesNoSt
   g.pointer->Release();
   g.Idle(30);
   EXPECT_FALSE(hint->activeInHierarchy()) << "for the rest of the run";
+}
+
+// In every level's menu the crowd stands in sight: neither PLAY nor the hint under it covers a
+// member, from its feet to its head.
+TEST(FlowScenario, InEveryLevelsMenuPlayAndTheHintLeaveTheCrowdInSight) {
+  FlowGame g;
+  auto* camera = g.Find("Main Camera")->GetComponent<engine::Camera>();
+  const char* covers[] = {"HUD/MenuPanel/Play", "HUD/MenuPanel/Hint", "HUD/MenuPanel/Hand"};
+  for (int level = 0; level < 15; ++level) {
+    DebugOptions::Instance().SetLevelID(level);
+    DebugOptions::Instance().LoadLevel();
+    ASSERT_TRUE(g.IdleUntil([&] { return g.phase() == "Menu" && g.crowd() && g.Cover() == 0; })) << level;
+    g.Idle(60);
+    ASSERT_FALSE(g.crowd()->SpawnedAgents().empty());
+    for (auto& member : g.crowd()->SpawnedAgents()) {
+      const engine::Vector3 feet = member->transform().position();
+      for (float up : {0.f, 0.8f, 1.6f}) {
+        const engine::Vector3 p = camera->WorldToScreenPoint(feet + engine::Vector3(0, up, 0), 540, 960);
+        for (const char* cover : covers) {
+          const engine::ui::Rect r = g.Find(cover)->GetComponent<engine::ui::RectTransform>()->screenRect();
+          EXPECT_FALSE(r.Contains({p.x, p.y})) << "level " << level + 1 << ": " << cover << " covers a member at ("
+                                               << p.x << ", " << 960 - p.y << ") from the top";
+        }
+      }
+    }
+  }
 }
 
 // Every level's crowd starts in front of one gate of its first row, well inside it, never on the
