@@ -13,6 +13,7 @@
 // SettingsManager
 
 void SettingsManager::ApplyFrameRate(const SettingsData& data, engine::Engine& engine) {
+  if (data.longestFrame > 0) engine.time().maximumDeltaTime = data.longestFrame;
   int& target = engine.time().targetFrameRate;
   if (data.customFrameRate) {
     target = data.customFPS;

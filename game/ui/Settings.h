@@ -31,9 +31,14 @@ class SettingsData : public engine::DataAsset {
   bool debugMode = false;  // show the debug console button on the settings screen
   bool showFPS = false;    // show the frame-rate readout
   bool displayDollarSymbol = false;
+  // The most game time one frame may take, in seconds (0: the engine's own). The crowd moves a
+  // frame's worth at once and a gate's trigger is thin, so a long frame (a hitch, a slow
+  // device) would carry it past a gate; below this rate the game slows down instead.
+  float longestFrame = 0;
 };
 
-// Marks the first start and applies the frame-rate rule, at creation (before the first frame).
+// Marks the first start and applies the frame-rate rule and the longest frame, at creation
+// (before the first frame).
 class SettingsManager : public engine::Component {
  public:
   static constexpr const char* kFirstStartKey = "FirstStart";

@@ -173,7 +173,8 @@ void RegisterGameUiTypes(engine::TypeRegistry& r) {
       .Field("customFPS", &SettingsData::customFPS)
       .Field("debugMode", &SettingsData::debugMode)
       .Field("showFPS", &SettingsData::showFPS)
-      .Field("displayDollarSymbol", &SettingsData::displayDollarSymbol);
+      .Field("displayDollarSymbol", &SettingsData::displayDollarSymbol)
+      .Field("longestFrame", &SettingsData::longestFrame);
   r.Component<SettingsManager>("SettingsManager").Field("settingsData", &SettingsManager::settingsData);
   r.Component<SettingsPanel>("SettingsPanel")
       .Field("settingsData", &SettingsPanel::settingsData)

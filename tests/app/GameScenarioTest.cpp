@@ -158,3 +158,29 @@ TEST(GameScenario, TheJoystickScenePopsTheStickInAndADragDrivesTheCharacter) {
   EXPECT_EQ(stick->input, engine::Vector2(0, 0));
   EXPECT_EQ(stick->background->anchoredPosition(), rest) << "back at rest";
 }
+
+// Frames far longer than the game's own (a hitch, a device managing five frames a second): each
+// counts at most a tenth of a second, so the crowd never jumps past a gate's thin trigger in one
+// frame and the autopilot's best route wins level 1 with the gates taken, as at 60 frames a
+// second. (Counted in full, a 0.21 s frame carried the crowd past both rows: 4 members at the
+// duel; at 0.25 s the level never ended.)
+TEST(GameScenario, LongFramesStillTakeTheGates) {
+  for (float frame : {0.21f, 0.25f, 0.5f}) {
+    testing_support::WholeGame g;
+    EXPECT_FLOAT_EQ(g.engine.time().maximumDeltaTime, 0.1f);
+    Level* level = nullptr;
+    size_t atDuel = 0;
+    for (int frames = 0; !g.autopilot->Done(1) && frames < 3000; ++frames) {
+      g.autopilot->BeforeFrame();
+      g.engine.Tick(frame);
+      if (!level)
+        for (auto& root : g.engine.activeScene().roots())
+          if ((level = root->GetComponentInChildren<Level>())) break;
+      // Read once, at the duel's start (the level goes after the win; no look at it after that).
+      if (atDuel == 0 && level && level->endPhaseStarted() && g.crowd()) atDuel = g.crowd()->SpawnedAgents().size();
+    }
+    ASSERT_TRUE(g.autopilot->Done(1)) << frame;
+    EXPECT_EQ(g.engine.Get<engine::SettingsStore>().GetInt("CurrentLevelID", -1), 1) << frame << ": won";
+    EXPECT_GE(atDuel, 20u) << frame << ": x3 then x2 taken (4 runners at the start)";
+  }
+}
