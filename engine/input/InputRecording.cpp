@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kMagic = "throng-input";
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;  // 2 added the focus; 1 is still read (always focused)
 
 std::string Hex(const std::string& text) {
   static const char* digits = "0123456789abcdef";
@@ -49,7 +49,7 @@ bool ParseFloat(const std::string& word, float& out) {
 bool SameFrame(const InputSnapshot& a, const InputSnapshot& b) {
   return a.pointerHeld == b.pointerHeld && a.pointerWentDown == b.pointerWentDown && a.pointerWentUp == b.pointerWentUp &&
          a.pointerPosition == b.pointerPosition && a.scrollDelta == b.scrollDelta && a.screenWidth == b.screenWidth &&
-         a.screenHeight == b.screenHeight && a.buttonsHeld == b.buttonsHeld;
+         a.screenHeight == b.screenHeight && a.focused == b.focused && a.buttonsHeld == b.buttonsHeld;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ Result<void> InputRecording::Save(const std::filesystem::path& file) const {
     if (n > 0 && SameFrame(s, frames[n - 1])) continue;
     out << n << ' ' << s.pointerHeld << ' ' << s.pointerWentDown << ' ' << s.pointerWentUp << ' '
         << HexFloat(s.pointerPosition.x) << ' ' << HexFloat(s.pointerPosition.y) << ' ' << HexFloat(s.scrollDelta) << ' '
-        << s.screenWidth << ' ' << s.screenHeight << ' ' << s.buttonsHeld.size();
+        << s.screenWidth << ' ' << s.screenHeight << ' ' << s.focused << ' ' << s.buttonsHeld.size();
     for (const std::string& b : s.buttonsHeld) out << ' ' << Hex(b);
     out << '\n';
   }
@@ -101,7 +101,8 @@ Result<InputRecording> InputRecording::Load(const std::filesystem::path& file) {
   std::string word, key, value;
   int version = 0;
   if (!next(w) || !(w >> word >> version) || word != kMagic) return bad("not an input recording");
-  if (version != kVersion) return bad("recording format " + std::to_string(version) + ", this build reads " + std::to_string(kVersion));
+  if (version < 1 || version > kVersion)
+    return bad("recording format " + std::to_string(version) + ", this build reads 1 to " + std::to_string(kVersion));
   if (!next(w) || !(w >> word >> r.seed) || word != "seed") return bad("expected the seed");
   if (!next(w) || !(w >> word >> value) || word != "dt" || !ParseFloat(value, r.fixedDeltaTime) || !(r.fixedDeltaTime > 0))
     return bad("expected the frame step");
@@ -139,7 +140,8 @@ Result<InputRecording> InputRecording::Load(const std::filesystem::path& file) {
     std::string x, y, scroll;
     size_t buttons = 0;
     if (!(w >> n >> s.pointerHeld >> s.pointerWentDown >> s.pointerWentUp >> x >> y >> scroll >> s.screenWidth >>
-          s.screenHeight >> buttons) ||
+          s.screenHeight) ||
+        (version >= 2 && !(w >> s.focused)) || !(w >> buttons) ||
         !ParseFloat(x, s.pointerPosition.x) || !ParseFloat(y, s.pointerPosition.y) || !ParseFloat(scroll, s.scrollDelta))
       return bad("expected a frame");
     if (n < r.frames.size() || n >= frameCount || (r.frames.empty() && n > 0))

@@ -1,11 +1,12 @@
 #pragma once
 // A run's input, recorded and played back: what the engine saw each frame (the primary pointer,
-// buttons held, scroll, screen size), with what else decides a run: the random seed, the fixed
-// frame step, a fingerprint of the content and the settings store's contents at the start.
+// buttons held, scroll, screen size, whether the window has the focus: losing it pauses the
+// game), with what else decides a run: the random seed, the fixed frame step, a fingerprint of
+// the content and the settings store's contents at the start.
 // Played back on the same build and content, a run takes the same course frame by frame.
 //
 // The file is text, one line per frame that differs from the one before:
-//   throng-input 1
+//   throng-input 2
 //   seed 42
 //   dt 0x1.1111111111111p-6                (hex floats: exact)
 //   content 5f1c0e2a9b7d3c41
@@ -13,7 +14,8 @@
 //   i 43757272656e744c6576656c4944 3       (keys and strings in hex: any text survives)
 //   f 766f6c756d65 0x1p-1
 //   frames 5400
-//   17 1 1 0 0x1.0ep+8 0x1.2cp+8 0x0p+0 540 960 0    (frame held down up x y scroll w h buttons...)
+//   17 1 1 0 0x1.0ep+8 0x1.2cp+8 0x0p+0 540 960 1 0    (frame held down up x y scroll w h focused buttons...)
+// (Format 1 had no focus column; its frames load as focused.)
 #include <cstdint>
 #include <filesystem>
 #include <memory>

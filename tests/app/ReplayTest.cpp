@@ -87,9 +87,10 @@ TEST(Replay, ARecordingOfOtherContentOrABrokenFileIsRefusedWithAReason) {
   };
   const Case cases[] = {
       {"hello\n", "not an input recording"},
-      {"throng-input 2\n", "recording format 2"},
+      {"throng-input 3\n", "recording format 3"},
       {"throng-input 1\nseed 1\ndt 0\n", "frame step"},
       {"throng-input 1\nseed 1\ndt 0x1p-6\ncontent -\nstore 0\nframes 3\n2 0 0 0 0 0 0 540 960 0\n", "out of order"},
+      {"throng-input 2\nseed 1\ndt 0x1p-6\ncontent -\nstore 0\nframes 1\n0 0 0 0 0 0 0 540 960\n", "expected a frame"},
   };
   for (const Case& c : cases) {
     std::ofstream(file) << c.text;
@@ -97,5 +98,36 @@ TEST(Replay, ARecordingOfOtherContentOrABrokenFileIsRefusedWithAReason) {
     ASSERT_FALSE(loaded) << c.text;
     EXPECT_NE(loaded.error().find(c.says), std::string::npos) << loaded.error();
   }
+  std::filesystem::remove(file);
+}
+
+// The window losing its focus pauses the game, so a recording keeps it: a focus lost and found
+// again comes back frame by frame from the file and through the replay. A recording of the
+// format before the focus column loads, every frame focused.
+TEST(Replay, TheFocusIsRecordedAndPlayedBack) {
+  engine::InputRecording recording;
+  for (bool focused : {true, false, false, true}) {
+    engine::InputSnapshot s;
+    s.focused = focused;
+    recording.frames.push_back(s);
+  }
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "throng-replay-focus.input";
+  ASSERT_TRUE(recording.Save(file));
+  auto loaded = engine::InputRecording::Load(file);
+  ASSERT_TRUE(loaded) << loaded.error();
+  engine::ReplayInput replay(*loaded);
+  std::vector<bool> replayed;
+  for (int i = 0; i < 4; ++i) {
+    engine::InputSnapshot s;
+    replay.Poll(s);
+    replayed.push_back(s.focused);
+  }
+  EXPECT_EQ(replayed, (std::vector<bool>{true, false, false, true}));
+
+  std::ofstream(file) << "throng-input 1\nseed 1\ndt 0x1p-6\ncontent -\nstore 0\nframes 2\n0 1 1 0 0 0 0 540 960 0\n";
+  auto old = engine::InputRecording::Load(file);
+  ASSERT_TRUE(old) << old.error();
+  ASSERT_EQ(old->frames.size(), 2u);
+  EXPECT_TRUE(old->frames[0].focused && old->frames[1].focused && old->frames[0].pointerHeld);
   std::filesystem::remove(file);
 }
