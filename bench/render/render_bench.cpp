@@ -11,8 +11,9 @@
 // the engine's own share of the frame is small (a profile shows the rasteriser). allocs/frame
 // counts every heap allocation per frame after warm-up, the GL driver's included: on llvmpipe its
 // draw module allocates vertex buffers as it draws (thousands a frame here, growing with the
-// instances), so there the figure is the driver's. The engine's own share should be 0 (a
-// breakpoint on malloc during measured frames stops only in the driver).
+// instances), so there the figure is the driver's. own_allocs/frame counts the program's own
+// (operator new and Bullet's allocator) and should be 0 (a breakpoint on malloc during measured
+// frames stops only in the driver).
 //
 //   SDL_VIDEODRIVER=offscreen taskset -c 11 build-<dir>/bench/render/render_bench
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -172,7 +173,9 @@ void RenderCrowd(benchmark::State& state, const CrowdCase& options) {
     }
     const engine::FrameStats& s = renderer.stats();
     const double n = static_cast<double>(state.iterations());
-    state.counters["allocs/frame"] = static_cast<double>(allocations.Made().count) / n;
+    const bench_support::Allocations made = allocations.Made();
+    state.counters["allocs/frame"] = static_cast<double>(made.count) / n;
+    state.counters["own_allocs/frame"] = static_cast<double>(made.own) / n;
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["instances"] = s.instances;
     state.counters["triangles"] = s.triangles;

@@ -1,6 +1,7 @@
 // The C allocation functions replaced at the bottom, with a count of calls and bytes: every heap
 // allocation of the process passes here, whichever way it came (operator new, Bullet's aligned
-// allocator and its hooks, C libraries). glibc's own allocator does the work underneath.
+// allocator and its hooks, C libraries). glibc's own allocator does the work underneath. operator
+// new and Bullet's allocator are replaced too, to count the program's own allocations apart.
 #include "bench/support/AllocationCounter.h"
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -24,6 +26,7 @@ void __libc_free(void* p);
 namespace {
 std::atomic<std::uint64_t> g_count{0};
 std::atomic<std::uint64_t> g_bytes{0};
+std::atomic<std::uint64_t> g_own{0};
 
 void Count(std::size_t size) {
   g_count.fetch_add(1, std::memory_order_relaxed);
@@ -38,21 +41,49 @@ bool SeesEveryAllocator() {
     allocate();
     return g_count.load(std::memory_order_relaxed) > before;
   };
+  auto ownCountedBy = [](auto&& allocate) {
+    const std::uint64_t before = g_own.load(std::memory_order_relaxed);
+    allocate();
+    return g_own.load(std::memory_order_relaxed) > before;
+  };
   return countedBy([] { std::free(std::malloc(24)); }) &&
          countedBy([] { (void)std::make_unique<std::uint64_t[]>(3); }) &&
-         countedBy([] { btAlignedFree(btAlignedAlloc(48, 16)); });
+         countedBy([] { btAlignedFree(btAlignedAlloc(48, 16)); }) &&
+         !ownCountedBy([] { std::free(std::malloc(24)); }) &&
+         ownCountedBy([] { (void)std::make_unique<std::uint64_t[]>(3); }) &&
+         ownCountedBy([] { btAlignedFree(btAlignedAlloc(48, 16)); });
 }
+
+void* OwnAllocate(std::size_t size, std::size_t alignment) {
+  g_own.fetch_add(1, std::memory_order_relaxed);
+  if (size == 0) size = 1;
+  void* p = alignment <= alignof(std::max_align_t)
+                ? std::malloc(size)
+                : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+// Bullet's hooks, set before main so its first allocation is already counted (both sides are malloc
+// and free, so whichever way round static set-up runs, blocks are freed as they were taken).
+void* BulletAllocate(std::size_t size) {
+  g_own.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);  // Bullet checks for null itself
+}
+void BulletFree(void* p) { std::free(p); }
+const bool g_bulletCounted = (btAlignedAllocSetCustom(BulletAllocate, BulletFree), true);
 }  // namespace
 
 namespace bench_support {
 Allocations AllocationsSoFar() {
-  return {g_count.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed)};
+  return {g_count.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed),
+          g_own.load(std::memory_order_relaxed)};
 }
 
 void CheckCounting() {
   static const bool sees = SeesEveryAllocator();
   if (sees) return;
-  std::fprintf(stderr, "The allocation counter misses allocations (malloc, operator new or Bullet's); no figures.\n");
+  std::fprintf(stderr, "The allocation counter misses allocations (malloc, operator new or Bullet's) or counts a bare malloc as the program's own; no figures.\n");
   std::abort();
 }
 }  // namespace bench_support
@@ -96,3 +127,30 @@ void* pvalloc(std::size_t size) {
 }
 void free(void* p) { __libc_free(p); }
 }
+
+void* operator new(std::size_t size) { return OwnAllocate(size, 0); }
+void* operator new[](std::size_t size) { return OwnAllocate(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a) { return OwnAllocate(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return OwnAllocate(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return OwnAllocate(size, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return OwnAllocate(size, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }

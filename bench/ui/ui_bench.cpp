@@ -1,7 +1,9 @@
 // Interface cost per frame: a scroll view of N labelled buttons, dragged by the pointer (so every
 // frame routes the pointer through a hit test), then the frame's draw list, alone or drawn by the
-// renderer. Reports heap allocations per frame (Bullet's included), which should be zero in steady
-// state.
+// renderer. Reports heap allocations per frame after warm-up: allocs/frame counts every one, the GL
+// driver's included when drawn (llvmpipe allocates inside draw calls and buffer uploads);
+// own_allocs/frame counts the program's own (operator new and Bullet's allocator), which should be
+// zero in steady state.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/ui/ui_bench
 #include <benchmark/benchmark.h>
@@ -77,6 +79,13 @@ void Drag(engine::ScriptedInput& pointer, float& y) {
   pointer.MoveTo({540, y});
 }
 
+void ReportAllocations(benchmark::State& state, const bench_support::AllocationScope& scope) {
+  const bench_support::Allocations made = scope.Made();
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] = static_cast<double>(made.count) / frames;
+  state.counters["own_allocs/frame"] = static_cast<double>(made.own) / frames;
+}
+
 // ui_frame/<buttons>: one frame of dragging plus building the draw list (no window).
 void BM_UiFrame(benchmark::State& state) {
   engine::Log::SetEchoToStderr(false);
@@ -95,8 +104,7 @@ void BM_UiFrame(benchmark::State& state) {
 
   bench_support::AllocationScope scope;
   for (auto _ : state) frame();
-  state.counters["allocs/frame"] =
-      benchmark::Counter(static_cast<double>(scope.Made().count) / static_cast<double>(state.iterations()));
+  ReportAllocations(state, scope);
   state.counters["items"] = static_cast<double>(draw.items.size());
 }
 
@@ -123,8 +131,7 @@ void BM_UiFrameDrawn(benchmark::State& state) {
 
     bench_support::AllocationScope scope;
     for (auto _ : state) frame();
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(scope.Made().count) / static_cast<double>(state.iterations()));
+    ReportAllocations(state, scope);
   }
 }
 
