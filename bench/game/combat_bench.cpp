@@ -32,6 +32,11 @@ void BM_CombatFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocations.Made().count) / static_cast<double>(state.iterations()));
   state.counters["members"] = static_cast<double>(crowd->SpawnedAgents().size());
   state.counters["bullets"] = w.bulletPool->spawnedCount();
+  // Where the work lies: objects Bullet simulates, bodies flying free outside it, touching pairs.
+  const engine::PhysicsStats physics = w.engine().Get<engine::PhysicsWorld>().stats();
+  state.counters["in_world"] = physics.objectsInWorld;
+  state.counters["flying"] = physics.flying;
+  state.counters["touching"] = physics.touchingPairs;
 }
 BENCHMARK(BM_CombatFrame)->Name("combat_frame")->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

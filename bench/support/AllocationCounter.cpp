@@ -33,6 +33,10 @@ void Count(std::size_t size) {
   g_bytes.fetch_add(size, std::memory_order_relaxed);
 }
 
+// Bullet's allocator is asked for a block too big for the physics module's recycled ones (those
+// come from operator new too, the first time each is made).
+constexpr std::size_t kBulletBlock = 64 * 1024;
+
 // Whether an allocation made each way is counted: a figure from a counter that misses some is
 // worse than none. Bullet's allocator is asked directly, as its bodies, shapes and proxies ask it.
 bool SeesEveryAllocator() {
@@ -48,10 +52,10 @@ bool SeesEveryAllocator() {
   };
   return countedBy([] { std::free(std::malloc(24)); }) &&
          countedBy([] { (void)std::make_unique<std::uint64_t[]>(3); }) &&
-         countedBy([] { btAlignedFree(btAlignedAlloc(48, 16)); }) &&
+         countedBy([] { btAlignedFree(btAlignedAlloc(kBulletBlock, 16)); }) &&
          !ownCountedBy([] { std::free(std::malloc(24)); }) &&
          ownCountedBy([] { (void)std::make_unique<std::uint64_t[]>(3); }) &&
-         ownCountedBy([] { btAlignedFree(btAlignedAlloc(48, 16)); });
+         ownCountedBy([] { btAlignedFree(btAlignedAlloc(kBulletBlock, 16)); });
 }
 
 void* OwnAllocate(std::size_t size, std::size_t alignment) {
@@ -64,7 +68,8 @@ void* OwnAllocate(std::size_t size, std::size_t alignment) {
   return p;
 }
 
-// Bullet's hooks, set before main so its first allocation is already counted (both sides are malloc
+// Bullet's hooks, for programs without the physics module (which routes Bullet to its recycled
+// blocks, taken with operator new), set before main so its first allocation is already counted (both sides are malloc
 // and free, so whichever way round static set-up runs, blocks are freed as they were taken).
 void* BulletAllocate(std::size_t size) {
   g_own.fetch_add(1, std::memory_order_relaxed);

@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BulletExtensions.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
@@ -417,7 +418,10 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
 // ---------------------------------------------------------------------------------------------
 // 2. Settings, layers, stats
 
-PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings) : impl_(std::make_unique<Impl>(settings)) {}
+// Bullet's allocator is routed to the recycled blocks before its first allocation (start-up does it
+// already; the call keeps the allocator linked in).
+PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
+    : impl_((physics_detail::UseRecycledBulletMemory(), std::make_unique<Impl>(settings))) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // Components normally leave before the world (scenes are torn down first); any still here
