@@ -37,6 +37,8 @@ void BM_CombatFrame(benchmark::State& state) {
   state.counters["in_world"] = physics.objectsInWorld;
   state.counters["flying"] = physics.flying;
   state.counters["touching"] = physics.touchingPairs;
+  state.counters["bp_pairs"] = physics.broadphasePairs;
+  state.counters["manifolds"] = physics.manifolds;
 }
 BENCHMARK(BM_CombatFrame)->Name("combat_frame")->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

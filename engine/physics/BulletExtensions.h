@@ -67,7 +67,50 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
     ForEachCandidate(proxy, [&](btBroadphaseProxy* other) { removeOverlappingPair(proxy, other, dispatcher); });
   }
 
+  // Bullet's table of pairs only ever grows. A crowd spawned on one spot overlaps itself all at
+  // once (n² pairs for a moment: half a million for 1000 members, 20 MB of table), and the table
+  // stays that size, mostly empty, for the rest of the run. Rebuilt smaller once the pairs are far
+  // fewer; the pairs keep their order in the array, so nothing downstream sees a difference.
+  void ShrinkIfSparse() {
+    btBroadphasePairArray& pairs = getOverlappingPairArray();
+    const int count = pairs.size();
+    const int capacity = pairs.capacity();
+    if (capacity <= kSmallestTable || count * 8 > capacity) return;
+    int fitted = kSmallestTable;
+    while (fitted < count * 2) fitted *= 2;
+    kept_.resize(0);
+    kept_.reserve(count);
+    for (int i = 0; i < count; ++i) kept_.push_back(pairs[i]);
+    pairs.clear();  // frees the storage; reserve takes the smaller block
+    pairs.reserve(fitted);
+    for (int i = 0; i < count; ++i) pairs.push_back(kept_[i]);
+    m_hashTable.clear();
+    m_next.clear();
+    m_hashTable.resize(fitted, BT_NULL_PAIR);
+    m_next.resize(fitted, BT_NULL_PAIR);
+    for (int i = 0; i < count; ++i) {
+      const unsigned hash = Hash(static_cast<unsigned>(pairs[i].m_pProxy0->getUid()),
+                                 static_cast<unsigned>(pairs[i].m_pProxy1->getUid())) &
+                            static_cast<unsigned>(fitted - 1);
+      m_next[i] = m_hashTable[static_cast<int>(hash)];
+      m_hashTable[static_cast<int>(hash)] = i;
+    }
+    kept_.clear();
+  }
+
  private:
+  static constexpr int kSmallestTable = 1024;
+  // Bullet's pair hash (private in its class), which the rebuilt table must match.
+  static unsigned Hash(unsigned id0, unsigned id1) {
+    unsigned key = id0 | (id1 << 16);
+    key += ~(key << 15);
+    key ^= (key >> 10);
+    key += (key << 3);
+    key ^= (key >> 6);
+    key += ~(key << 11);
+    key ^= (key >> 16);
+    return key;
+  }
   static btCollisionObject* ClientOf(btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
   // Groups are one layer bit; anything else goes to a list every box looks through.
   std::vector<btBroadphaseProxy*>& ListOf(int group) {
@@ -101,6 +144,7 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
   std::vector<btBroadphaseProxy*> mixed_;
   btBroadphaseProxy* cleaned_ = nullptr;         // the box whose pairs were last cleaned one by one
   std::vector<btBroadphaseProxy*> partners_;     // its partners then
+  btBroadphasePairArray kept_;                   // the pairs while their table is rebuilt
 };
 
 // The tree broadphase with two changes to its handling of moving boxes:

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 #include "engine/core/Log.h"
@@ -263,6 +264,12 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
       broadphase = std::move(dbvt);
     }
     dispatcher.impl = this;
+    // Bullet ships a closed-form sphere-box test but leaves it off by default (its old version was
+    // wrong deep inside the box; the fixed one differs from GJK only in the last digits of depth
+    // and normal). Bullets meet walls, gates and posts all the time: GJK was a fifth of their cost.
+    sphereBoxSwapped.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &sphereBoxSwapped);
     world = std::make_unique<DynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
     if (tree && s.freeFlight) world->listener = this;
     world->setGravity(ToBt(s.gravity));
@@ -275,6 +282,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   PhysicsSettings settings;
   std::unique_ptr<WorkerThreads> workers;  // none with one thread
   btDefaultCollisionConfiguration config;
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, sphereBoxSwapped;  // before the dispatcher that points at them
   Dispatcher dispatcher{&config};
   std::unique_ptr<LayeredPairCache> pairCache;  // the tree's; outlives it
   std::unique_ptr<btBroadphaseInterface> broadphase;
@@ -482,7 +490,8 @@ bool PhysicsWorld::LayersTouch(int layerA, int layerB) const {
 
 PhysicsStats PhysicsWorld::stats() const {
   return {impl_->world->getNumCollisionObjects() + impl_->flyingCount, impl_->allocated,
-          static_cast<int>(impl_->previous.size()), impl_->flyingCount};
+          static_cast<int>(impl_->previous.size()), impl_->flyingCount,
+          impl_->world->getPairCache()->getNumOverlappingPairs(), impl_->dispatcher.getNumManifolds()};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -829,6 +838,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     if (a->motion == Motion::Dynamic && (a->mainInWorld || a->flying)) w.WriteBack(*a);
 
   w.CollectPairs();
+  if (w.pairCache) w.pairCache->ShrinkIfSparse();
   w.Dispatch();
 }
 

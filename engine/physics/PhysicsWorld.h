@@ -61,6 +61,8 @@ struct PhysicsStats {
   int objectsAllocated = 0;   // Bullet objects alive, in the world or parked on disabled objects
   int touchingPairs = 0;      // collider pairs touching after the last step
   int flying = 0;             // of the objects in the world, bodies flying free (freeFlight)
+  int broadphasePairs = 0;    // pairs whose bounds overlap, each tested every step
+  int manifolds = 0;          // of those, pairs Bullet keeps contact points for
 };
 
 class PhysicsWorld : public EngineSystem {

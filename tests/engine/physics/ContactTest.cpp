@@ -2,6 +2,7 @@
 // nothing from disabled colliders or separated layers, and handlers that change the world.
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using engine::Collider;
@@ -358,4 +359,36 @@ TEST(ContactPool, ContactsBeyondThePoolStillTouchAndReport) {
   world.Step(100);
   EXPECT_EQ(rec.Count("ball collision ground"), 64u);
   for (Rigidbody* b : balls) EXPECT_NEAR(b->position().y, 0.25f, 0.05f);
+}
+
+// Bodies born on one spot overlap all at once (n² pairs for a moment) and push apart; the table of
+// pairs left behind is rebuilt smaller on the way, and must still find every pair in it: a pair it
+// loses is never dropped, and lingers after its bodies are gone.
+TEST_F(Contacts, BodiesBornOnOneSpotSpreadAndEveryPairIsDroppedWithItsBodies) {
+  std::vector<Rigidbody*> crowd;
+  engine::Random random(7);
+  for (int i = 0; i < 150; ++i) {
+    Rigidbody* b = Ball("m" + std::to_string(i), {random.Range(-0.05f, 0.05f), 0, random.Range(-0.05f, 0.05f)}, false);
+    b->SetDrag(8);
+    b->SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+    crowd.push_back(b);
+  }
+  Step();
+  ASSERT_GT(physics().stats().broadphasePairs, 10000) << "all overlap at first";
+  Step(150);
+  const int spread = physics().stats().broadphasePairs;
+  ASSERT_LT(spread, 1000) << "spread out";
+
+  // Two of them brought together again touch once.
+  Probe(&crowd[0]->gameObject());
+  crowd[0]->SetPosition(crowd[1]->position() + Vector3(0.3f, 0, 0));
+  Step(3);
+  EXPECT_EQ(rec().Count("m0 collision m1"), 1u);
+
+  for (size_t i = 0; i < crowd.size(); i += 2) engine().Destroy(&crowd[i]->gameObject());
+  Step();
+  for (size_t i = 1; i < crowd.size(); i += 2) engine().Destroy(&crowd[i]->gameObject());
+  Step();
+  EXPECT_EQ(physics().stats().broadphasePairs, 0);
+  EXPECT_EQ(physics().stats().manifolds, 0);
 }
