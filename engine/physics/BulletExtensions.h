@@ -276,6 +276,21 @@ class CrowdBroadphase : public btDbvtBroadphase {
   int movingGroups_ = -1;
 };
 
+// Bullet's integration of a body over one step. A body that does not turn (no angular velocity:
+// every body with frozen rotation, every flying bullet) keeps its basis as it is; Bullet's own
+// rebuilds it through a quaternion every step, which costs a tenth of a crowd's step and, for a
+// basis other than the identity, drifts it in the last bits. The position is Bullet's expression.
+inline void PredictMotion(btRigidBody& body, btScalar dt, btTransform& predicted) {
+  const btVector3& w = body.getAngularVelocity();
+  if (w.x() != 0 || w.y() != 0 || w.z() != 0) {
+    body.predictIntegratedTransform(dt, predicted);
+    return;
+  }
+  const btTransform& current = body.getWorldTransform();
+  predicted.setOrigin(current.getOrigin() + body.getLinearVelocity() * dt);
+  predicted.setBasis(current.getBasis());
+}
+
 // Told by the world, once per step, when every box in Bullet is up to date for the step and
 // before Bullet looks for pairs: bodies may join or leave the world there.
 struct StepListener {
@@ -298,6 +313,32 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void updateAabbs() override {
     btDiscreteDynamicsWorld::updateAabbs();
     if (listener) listener->BoundsUpdated();
+  }
+
+  // Bullet's two integration passes, with PredictMotion for each body (continuous collision,
+  // which sweeps fast bodies, and speculative restitution take Bullet's own path).
+  void predictUnconstraintMotion(btScalar dt) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isStaticOrKinematicObject()) continue;
+      body->applyDamping(dt);
+      PredictMotion(*body, dt, body->getInterpolationWorldTransform());
+    }
+  }
+  void integrateTransforms(btScalar dt) override {
+    if (m_applySpeculativeContactRestitution) return btDiscreteDynamicsWorld::integrateTransforms(dt);
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (getDispatchInfo().m_useContinuous && body->getCcdSquareMotionThreshold() != 0) {
+        integrateTransformsInternal(&body, 1, dt);
+        continue;
+      }
+      body->setHitFraction(1.f);
+      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+      PredictMotion(*body, dt, predicted);
+      body->proceedToTransform(predicted);
+    }
   }
 
   void addRigidBody(btRigidBody* body) override {

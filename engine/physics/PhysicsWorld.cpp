@@ -1103,7 +1103,7 @@ void PhysicsWorld::Impl::BoundsUpdated() {
       // Bullet predicted every body's motion and bounds before this call: the same for this one.
       btRigidBody& m = *a->main;
       m.applyDamping(stepDt);
-      m.predictIntegratedTransform(stepDt, m.getInterpolationWorldTransform());
+      physics_detail::PredictMotion(m, stepDt, m.getInterpolationWorldTransform());
       world->updateSingleAabb(&m);
     }
   }
@@ -1134,7 +1134,7 @@ void PhysicsWorld::Impl::FlyOn(float dt) {
     for (int i = begin; i < end; ++i) {
       btRigidBody& m = *flyers[static_cast<size_t>(i)]->main;
       m.setHitFraction(1.f);
-      m.predictIntegratedTransform(dt, next);
+      physics_detail::PredictMotion(m, dt, next);
       m.proceedToTransform(next);
       m.updateDeactivation(dt);
       if (m.wantsSleeping()) {

@@ -97,6 +97,9 @@ TEST_F(Bodies, ForceAtAPositionOffTheCentreAlsoTurns) {
   Step();
   EXPECT_GT(rb->velocity().z, 0.5f);
   EXPECT_GT(rb->angularVelocity().x, 0.5f) << "pitches forward about +x";
+  const engine::Quaternion before = rb->rotation();
+  Step(5);
+  EXPECT_LT(std::abs(glm::dot(rb->rotation(), before)), 0.9999f) << "and turns";
   Rigidbody* centred = Ball("c", {5, 0, 0}, false);
   Step();
   centred->AddForceAtPosition({0, 0, 50}, {5, 0, 0});
