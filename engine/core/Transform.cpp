@@ -16,7 +16,14 @@ void Transform::MarkDirty() {
 
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
-  MarkDirty();
+  if (dirty_) return MarkDirty();
+  // Clean, so the parent is clean too (a dirty node's subtree is dirty). A new position changes
+  // only the world matrix's last column, and to the same bits the full product gives (the rotation
+  // and scale columns end in 0, the translation in 1): set in place. Bodies write positions back
+  // every step and are read every step; rebuilding the matrix each time was the bulk of both.
+  world_[3] = owner_.parent_ ? owner_.parent_->transform_.world_ * Vector4(p, 1.f) : Vector4(p, 1.f);
+  ++changeCount_;
+  for (auto& child : owner_.children_) child->transform_.MarkDirty();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(q);

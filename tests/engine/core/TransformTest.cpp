@@ -2,6 +2,8 @@
 // look-at, Euler helpers, and change counts seen by the physics sync.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "tests/support/TestWorld.h"
@@ -85,4 +87,42 @@ TEST(Transform, ChangeCountMovesWithAncestors) {
   p->transform().SetLocalPosition({1, 0, 0});
   EXPECT_NE(c->transform().changeCount(), before);
   ExpectNear(c->transform().position(), {1, 0, 0});
+}
+
+// A position set on a clean transform updates its cached world matrix in place: it must hold
+// exactly the bits a full rebuild gives, under turned, scaled and nested parents.
+TEST(Transform, APositionSetInPlaceGivesTheBitsOfAFullRebuild) {
+  TestWorld w;
+  auto* root = w.Create("root");
+  auto* mid = w.Create("mid", root);
+  auto* leaf = w.Create("leaf", mid);
+  auto* grandchild = w.Create("grandchild", leaf);
+  root->transform().SetPosition({3.1f, -2.7f, 11.3f});
+  root->transform().SetLocalEulerAngles({13, 71, -29});
+  root->transform().SetLocalScale({1.3f, 0.7f, 2.1f});
+  mid->transform().SetLocalPosition({0.3f, 1.7f, -4.2f});
+  mid->transform().SetLocalEulerAngles({-37, 5, 83});
+  leaf->transform().SetLocalEulerAngles({11, -123, 7});
+  leaf->transform().SetLocalScale({0.9f, 1.1f, 1.0f});
+  grandchild->transform().SetLocalPosition({0.5f, 0, 0});
+  for (engine::SceneObject* o : {root, leaf}) {
+    for (const Vector3& p : {Vector3(0.123f, -4.56f, 7.89f), Vector3(-1e3f, 2.5e-3f, 0), Vector3(0)}) {
+      engine::Transform& t = o->transform();
+      (void)grandchild->transform().localToWorld();  // everything clean
+      const auto before = t.changeCount();
+      t.SetLocalPosition(p);
+      const engine::Matrix4 inPlace = t.localToWorld();
+      t.SetLocalScale(t.localScale());  // dirty: the next read rebuilds
+      const engine::Matrix4 rebuilt = t.localToWorld();
+      EXPECT_EQ(std::memcmp(&inPlace, &rebuilt, sizeof inPlace), 0) << o->name();
+      EXPECT_GT(t.changeCount(), before);
+    }
+  }
+  // Its children follow it.
+  (void)grandchild->transform().localToWorld();
+  const Vector3 leafBefore = leaf->transform().position(), childBefore = grandchild->transform().position();
+  leaf->transform().SetLocalPosition(leaf->transform().localPosition() + Vector3(0, 0, 1));
+  const Vector3 moved = leaf->transform().position() - leafBefore;
+  EXPECT_GT(glm::length(moved), 0.5f);
+  ExpectNear(grandchild->transform().position() - childBefore, moved);
 }
