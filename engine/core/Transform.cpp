@@ -9,6 +9,7 @@ namespace engine {
 
 void Transform::MarkDirty() {
   ++changeCount_;
+  inverseValid_ = false;
   if (dirty_) return;  // a dirty node's subtree is dirty already
   dirty_ = true;
   for (auto& child : owner_.children_) child->transform_.MarkDirty();
@@ -23,6 +24,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
   // every step and are read every step; rebuilding the matrix each time was the bulk of both.
   world_[3] = owner_.parent_ ? owner_.parent_->transform_.world_ * Vector4(p, 1.f) : Vector4(p, 1.f);
   ++changeCount_;
+  inverseValid_ = false;
   for (auto& child : owner_.children_) child->transform_.MarkDirty();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
@@ -44,7 +46,15 @@ const Matrix4& Transform::localToWorld() const {
   return world_;
 }
 
-Matrix4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+// Cached: every position set on a child goes through its parent's inverse, and a pool's or a
+// crowd's hundreds of children are written back every step under a parent that rarely moves.
+const Matrix4& Transform::worldToLocal() const {
+  if (dirty_ || !inverseValid_) {
+    inverse_ = glm::inverse(localToWorld());
+    inverseValid_ = true;
+  }
+  return inverse_;
+}
 
 Vector3 Transform::position() const { return Vector3(localToWorld()[3]); }
 

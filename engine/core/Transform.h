@@ -42,7 +42,7 @@ class Transform {
   Vector3 up() const { return rotation() * math::Up; }
 
   const Matrix4& localToWorld() const;
-  Matrix4 worldToLocal() const;
+  const Matrix4& worldToLocal() const;
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 TransformDirection(const Vector3& d) const;
   Vector3 InverseTransformDirection(const Vector3& d) const;
@@ -69,6 +69,8 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4 world_{1.f};
   mutable bool dirty_ = true;
+  mutable bool inverseValid_ = false;  // inverse_ is the inverse of world_
+  mutable Matrix4 inverse_{1.f};
   std::uint32_t changeCount_ = 0;
 };
 

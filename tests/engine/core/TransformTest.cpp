@@ -125,4 +125,11 @@ TEST(Transform, APositionSetInPlaceGivesTheBitsOfAFullRebuild) {
   const Vector3 moved = leaf->transform().position() - leafBefore;
   EXPECT_GT(glm::length(moved), 0.5f);
   ExpectNear(grandchild->transform().position() - childBefore, moved);
+
+  // A world position set on a child after its parent moved in place is taken under the parent's
+  // new placement (its inverse is cached).
+  grandchild->transform().SetPosition({1, 2, 3});
+  leaf->transform().SetLocalPosition(leaf->transform().localPosition() + Vector3(0, 2, 0));
+  grandchild->transform().SetPosition({1, 2, 3});
+  ExpectNear(grandchild->transform().position(), {1, 2, 3});
 }
