@@ -49,11 +49,12 @@ const Matrix4& Transform::localToWorld() const {
 // Cached: every position set on a child goes through its parent's inverse, and a pool's or a
 // crowd's hundreds of children are written back every step under a parent that rarely moves.
 const Matrix4& Transform::worldToLocal() const {
+  if (!inverse_) inverse_ = std::make_unique<Matrix4>();
   if (dirty_ || !inverseValid_) {
-    inverse_ = glm::inverse(localToWorld());
+    *inverse_ = glm::inverse(localToWorld());
     inverseValid_ = true;
   }
-  return inverse_;
+  return *inverse_;
 }
 
 Vector3 Transform::position() const { return Vector3(localToWorld()[3]); }

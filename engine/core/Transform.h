@@ -3,6 +3,7 @@
 // placement computed on demand and cached. Any change marks the subtree dirty and bumps each
 // node's change count, which the physics module reads to push code-moved transforms into bodies.
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Math.h"
 
@@ -69,8 +70,8 @@ class Transform {
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4 world_{1.f};
   mutable bool dirty_ = true;
-  mutable bool inverseValid_ = false;  // inverse_ is the inverse of world_
-  mutable Matrix4 inverse_{1.f};
+  mutable bool inverseValid_ = false;          // inverse_ is the inverse of world_
+  mutable std::unique_ptr<Matrix4> inverse_;  // made on first use: only parents need one
   std::uint32_t changeCount_ = 0;
 };
 
