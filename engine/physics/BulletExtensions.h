@@ -78,12 +78,11 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
     if (capacity <= kSmallestTable || count * 8 > capacity) return;
     int fitted = kSmallestTable;
     while (fitted < count * 2) fitted *= 2;
-    kept_.resize(0);
-    kept_.reserve(count);
-    for (int i = 0; i < count; ++i) kept_.push_back(pairs[i]);
+    btBroadphasePairArray kept;
+    kept.copyFromArray(pairs);
     pairs.clear();  // frees the storage; reserve takes the smaller block
     pairs.reserve(fitted);
-    for (int i = 0; i < count; ++i) pairs.push_back(kept_[i]);
+    pairs.copyFromArray(kept);
     m_hashTable.clear();
     m_next.clear();
     m_hashTable.resize(fitted, BT_NULL_PAIR);
@@ -95,7 +94,6 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
       m_next[i] = m_hashTable[static_cast<int>(hash)];
       m_hashTable[static_cast<int>(hash)] = i;
     }
-    kept_.clear();
   }
 
  private:
@@ -144,7 +142,6 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
   std::vector<btBroadphaseProxy*> mixed_;
   btBroadphaseProxy* cleaned_ = nullptr;         // the box whose pairs were last cleaned one by one
   std::vector<btBroadphaseProxy*> partners_;     // its partners then
-  btBroadphasePairArray kept_;                   // the pairs while their table is rebuilt
 };
 
 // The tree broadphase with two changes to its handling of moving boxes:
