@@ -346,6 +346,7 @@ size_t Engine::liveRoutines() const {
 
 void Engine::Destroy(SceneObject* object) {
   if (!object || object->doomed()) return;
+  ++objectsDoomed_;
   std::vector<SceneObject*> stack{object};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
@@ -378,6 +379,7 @@ void Engine::DestroyNow(SceneObject& object) {
   // Leave the hierarchy for good: OnDisable and routine stops for the whole subtree.
   object.doomedInactive_ = true;
   object.doomed_ = true;
+  ++objectsDoomed_;
   object.RefreshActivity();
   std::vector<SceneObject*> order{&object};
   for (size_t i = 0; i < order.size(); ++i)

@@ -155,6 +155,9 @@ class Engine {
   // Destroys at the end of the frame. The object stays usable until then.
   void Destroy(SceneObject* object);
   void Destroy(Component* component);
+  // Scene objects doomed so far: while it stands still, no object anyone refers to has gone, so
+  // a holder of many references need not look for dead ones.
+  std::uint64_t objectsDoomed() const { return objectsDoomed_; }
 
   // First component of type T on an active, unhidden object: active scene, then persistent.
   template <typename T>
@@ -252,6 +255,7 @@ class Engine {
   RoutineId nextRoutineId_ = 1;
   bool routinesDirty_ = false;
   std::vector<Ref<Object>> pendingDestroy_;
+  std::uint64_t objectsDoomed_ = 0;
   double physicsAccumulator_ = 0;
   bool inFrame_ = false;
   bool quitRequested_ = false;

@@ -106,9 +106,13 @@ void ObjectPool::FreeRecord(int index) {
 // A full pool asks on every spawn: the whole list is walked at most once a frame, and otherwise
 // only its oldest end, so that the oldest clone taken back is never a destroyed one.
 void ObjectPool::PurgeDestroyed(bool wholeList) {
-  const std::uint64_t frame = engine().time().frameCount;
-  if (frame != purgedFrame_) wholeList = true;
-  if (wholeList) purgedFrame_ = frame;
+  // The whole list at most once a frame, and only when an object was doomed since the last time.
+  const std::uint64_t frame = engine().time().frameCount, doomed = engine().objectsDoomed();
+  if (frame != purgedFrame_ && doomed != purgedDoomed_) wholeList = true;
+  if (wholeList) {
+    purgedFrame_ = frame;
+    purgedDoomed_ = doomed;
+  }
   for (int i = oldest_; i >= 0;) {
     const int next = records_[static_cast<size_t>(i)].next;
     if (Gone(records_[static_cast<size_t>(i)].object)) {

@@ -106,6 +106,7 @@ class ObjectPool : public Component {
   int clones_ = 0;
   bool settingsChecked_ = false;
   std::uint64_t purgedFrame_ = ~std::uint64_t{0};
+  std::uint64_t purgedDoomed_ = ~std::uint64_t{0};
   bool settingsOk_ = false;
   bool preloaded_ = false;
 };

@@ -233,6 +233,20 @@ TEST(ObjectPool, DestroyedClonesGiveUpTheirPlace) {
   EXPECT_NE(second, doomed);
   EXPECT_EQ(w.built, builtBefore + 1);
   EXPECT_EQ(w.Spawn(two), nullptr);
+
+  // A clone destroyed while out in the middle of the spawn order is forgotten at once: a full pool
+  // that reuses makes a new clone in its place instead of taking back the oldest.
+  w.Step();
+  ObjectPool* three = w.MakePool(3, 3, /*reuseOldest=*/true);
+  SceneObject* a = three->Spawn({1, 0, 0}, engine::math::Identity());
+  SceneObject* b = three->Spawn({2, 0, 0}, engine::math::Identity());
+  SceneObject* c = three->Spawn({3, 0, 0}, engine::math::Identity());
+  EXPECT_EQ(three->Spawn({4, 0, 0}, engine::math::Identity()), a);  // order now b, c, a
+  w.Step();
+  w.engine().Destroy(c);
+  EXPECT_NE(three->Spawn({5, 0, 0}, engine::math::Identity()), b);
+  EXPECT_EQ(b->transform().position(), Vector3(2, 0, 0));
+  EXPECT_EQ(three->spawnedCount(), 3);
 }
 
 TEST(ObjectPool, SpawningBeforeThePoolIsCreatedPreloadsFirst) {
