@@ -408,6 +408,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   static bool SameShapeKind(const Collider& c);
   void Flush(Actor& a);
   void ApplyBodySettings(Actor& a);
+  void Wake(Actor& a);
   void PushMoved(Actor& a);
   void WriteBack(Actor& a);
   void PlaceTriggers(Actor& a, const btTransform& pose, const Vector3& scale, bool teleport);
@@ -653,7 +654,14 @@ bool PhysicsWorld::Impl::Rescale(Actor& a, const Vector3& scale) {
     a.offset.setOrigin(ToBt(a.solids.front()->center_ * scale));
     a.main->getCollisionShape()->calculateLocalInertia(1, a.unitInertia);
   }
-  ApplyBodySettings(a);  // the inertia of the new size
+  // The new size changes the inertia only: the body's other settings stand as they were applied
+  // (a body that is not dynamic has none that depend on it).
+  if (a.motion == Motion::Dynamic) {
+    btRigidBody& m = *a.main;
+    m.setMassProps(a.body->mass_, a.unitInertia * a.body->mass_);
+    m.updateInertiaTensor();
+    Wake(a);
+  }
   a.seenScale = scale;
   a.teleport = true;  // placed at its new size as a rebuild places it, not swept from the old one
   return true;
@@ -799,6 +807,11 @@ void PhysicsWorld::Impl::ApplyBodySettings(Actor& a) {
     m.setAngularFactor(btVector3(1, 1, 1));
   }
 
+  Wake(a);
+}
+
+void PhysicsWorld::Impl::Wake(Actor& a) {
+  btRigidBody& m = *a.main;
   if (a.motion == Motion::Kinematic || (a.motion == Motion::Dynamic && !settings.allowSleeping)) {
     m.forceActivationState(DISABLE_DEACTIVATION);
   } else if (a.motion == Motion::Dynamic) {
