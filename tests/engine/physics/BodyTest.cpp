@@ -107,6 +107,21 @@ TEST_F(Bodies, ForceAtAPositionOffTheCentreAlsoTurns) {
   EXPECT_NEAR(glm::length(centred->angularVelocity()), 0.f, 1e-5f);
 }
 
+// A size set on a body in the world (a tweened scale) keeps its shape in place and changes its
+// inertia: it turns under a push as a body made at that size does.
+TEST_F(Bodies, ABodyScaledInPlaceTurnsLikeOneMadeAtItsNewSize) {
+  Rigidbody* scaled = Ball("scaled", {0, 0, 0}, false);
+  Rigidbody* made = Ball("made", {5, 0, 0}, false);
+  made->gameObject().transform().SetLocalScale(Vector3(3));
+  Step();
+  scaled->gameObject().transform().SetLocalScale(Vector3(3));
+  Step();
+  for (Rigidbody* rb : {scaled, made}) rb->AddTorque({0, 0, 1}, ForceMode::Impulse);
+  Step();
+  EXPECT_GT(made->angularVelocity().z, 0.f);
+  EXPECT_NEAR(scaled->angularVelocity().z, made->angularVelocity().z, 1e-4f * made->angularVelocity().z);
+}
+
 TEST_F(Bodies, ConstraintsFreezeAxes) {
   Rigidbody* rb = Ball("b", {0, 2, 0});
   rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
