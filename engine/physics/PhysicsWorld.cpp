@@ -307,7 +307,22 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   std::vector<Actor*> flightCandidates;  // this step's, in the order of `live`
   std::vector<std::uint8_t> clearToFly;  // for each candidate
   std::vector<std::vector<PairRecord>> flightPairs;  // per part: trigger pairs of candidates that fly
-  std::vector<Actor*> flyers;            // flying through this step
+  std::vector<Actor*> flyers;            // flying through this step, unpacked
+  std::uint32_t flyerLayers = 0;         // the layers of this step's candidates
+
+  // A body flying packed: what its flight reads and writes each step, in one cache line, in place
+  // of its Bullet body (whose state spans ten). The body keeps what it had when it was packed,
+  // which is what every packed step would have left in it but for these fields; `Unpack` writes
+  // them back before anything else reads or changes the body.
+  struct alignas(64) FlightState {
+    btVector3 origin;    // of its world transform
+    btVector3 velocity;  // its linear velocity, as code last set it
+    btVector3 flown;     // the velocity it last moved by (Bullet's interpolation velocity)
+    Actor* actor;
+    btScalar extent;       // its sphere's bounds are origin +- extent
+    btScalar awakeSpeed2;  // at a squared speed under this, Bullet would start it towards sleep
+  };
+  std::vector<FlightState> flights;
 
   // -- bookkeeping --
 
@@ -342,6 +357,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   }
 
   void RemoveFromWorld(Actor& a) {
+    Unpack(a);
     if (a.mainInWorld) {
       world->removeRigidBody(a.main.get());
       a.mainInWorld = false;
@@ -417,7 +433,12 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   void Deliver(const PendingEvent& e, bool toA);
 
   bool CanFly(const Actor& a) const;
-  bool ClearToFly(const Actor& a, std::uint32_t flyerLayers, std::vector<PairRecord>& found) const;
+  bool ClearToFly(Actor& a, std::vector<PairRecord>& found) const;
+  bool MayPack(const Actor& a) const;
+  void Pack(Actor& a);
+  void Unpack(Actor& a);
+  bool SetFlightVelocity(Actor& a, const btVector3& v);
+  void WriteBackPacked(Actor& a);
   void BoundsUpdated() override;
   void Land(Actor& a);
   void TakeOff(Actor& a);
@@ -768,6 +789,7 @@ void PhysicsWorld::Impl::PlaceTriggers(Actor& a, const btTransform& pose, const 
 }
 
 void PhysicsWorld::Impl::ApplyBodySettings(Actor& a) {
+  Unpack(a);
   Rigidbody* b = a.body;
   a.motion = b ? (b->isKinematic_ ? Motion::Kinematic : Motion::Dynamic)
                : (a.movedByCode ? Motion::Kinematic : Motion::Static);
@@ -832,23 +854,37 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
     if (a->dirty) w.Flush(*a);
     if (i < w.live.size() && w.live[i] == a) ++i;
   }
+  w.flightCandidates.clear();
+  w.flyerLayers = 0;
   for (Actor* a : w.live) {
     w.PushMoved(*a);
     // A body that may no longer fly free (it turned, felt a force, wants to sleep...) rejoins
-    // Bullet before the step, so Bullet moves it as it always would.
-    a->mayFly = (a->mainInWorld || a->flying) && w.CanFly(*a);
+    // Bullet before the step, so Bullet moves it as it always would. A packed body has been
+    // left alone since it last qualified (anything else unpacks it).
+    a->mayFly = a->flight >= 0 || ((a->mainInWorld || a->flying) && w.CanFly(*a));
     if (a->flying && !a->mayFly) w.Land(*a);
+    if (a->mayFly) {
+      w.flightCandidates.push_back(a);
+      w.flyerLayers |= 1u << a->layer;
+    }
   }
 
   if (w.tree) w.tree->NoteMovingLayers();
   w.pairs.clear();  // the step records trigger pairs here
   w.stepDt = dt;
   w.world->stepSimulation(dt, 0, dt);
-  if (!w.flyers.empty()) w.FlyOn(dt);
+  if (!w.flyers.empty() || !w.flights.empty()) w.FlyOn(dt);
   w.flyers.clear();
 
-  for (Actor* a : w.live)
-    if (a->motion == Motion::Dynamic && (a->mainInWorld || a->flying)) w.WriteBack(*a);
+  for (Actor* a : w.live) {
+    if (a->motion != Motion::Dynamic || !(a->mainInWorld || a->flying)) continue;
+    if (a->flight >= 0) {
+      w.WriteBackPacked(*a);
+      continue;
+    }
+    w.WriteBack(*a);
+    if (a->flying && w.MayPack(*a)) w.Pack(*a);
+  }
 
   w.CollectPairs();
   if (w.pairCache) w.pairCache->ShrinkIfSparse();
@@ -859,6 +895,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
 void PhysicsWorld::Impl::PushMoved(Actor& a) {
   Transform& t = a.object->transform();
   if (t.changeCount() == a.seenChange && a.object->layer() == a.seenLayer) return;
+  Unpack(a);
   const Vector3 scale = t.lossyScale();
   const bool moving = a.body || a.movedByCode;
   const bool sameLayer = a.object->layer() == a.seenLayer;
@@ -1038,13 +1075,20 @@ bool PhysicsWorld::Impl::CanFly(const Actor& a) const {
 
 // Whether nothing solid the body may touch is near it; the triggers it overlaps go to `found`.
 // Reads the broadphase only (its boxes are up to date for the step).
-bool PhysicsWorld::Impl::ClearToFly(const Actor& a, std::uint32_t flyerLayers, std::vector<PairRecord>& found) const {
+bool PhysicsWorld::Impl::ClearToFly(Actor& a, std::vector<PairRecord>& found) const {
   // Flying bodies are not in the broadphase: one that may touch another flying body's layer
   // stays in Bullet.
   if (layerMasks[a.layer] & flyerLayers) return false;
-  const btRigidBody& m = *a.main;
   btVector3 lo, hi;
-  m.getCollisionShape()->getAabb(m.getWorldTransform(), lo, hi);
+  const FlightState* packed = a.flight >= 0 ? &flights[static_cast<size_t>(a.flight)] : nullptr;
+  if (packed) {
+    // A sphere's bounds, as Bullet's sphere gives them.
+    const btVector3 extent(packed->extent, packed->extent, packed->extent);
+    lo = packed->origin - extent;
+    hi = packed->origin + extent;
+  } else {
+    a.main->getCollisionShape()->getAabb(a.main->getWorldTransform(), lo, hi);
+  }
   const btScalar pad = gContactBreakingThreshold + kFlightClearance;
   lo -= btVector3(pad, pad, pad);
   hi += btVector3(pad, pad, pad);
@@ -1063,6 +1107,9 @@ bool PhysicsWorld::Impl::ClearToFly(const Actor& a, std::uint32_t flyerLayers, s
       clear = false;
       return false;
     }
+    // The overlap test reads the body's placement: a packed body's is brought up to date first
+    // (only this thread touches this body).
+    if (packed) a.main->getWorldTransform().setOrigin(packed->origin);
     TouchTrigger(other, a.main.get(), found);  // the pair's order in Bullet: the older object first
     return true;
   };
@@ -1079,13 +1126,7 @@ bool PhysicsWorld::Impl::ClearToFly(const Actor& a, std::uint32_t flyerLayers, s
 // broadphase and the candidates' own state, so they are shared out between threads; the changes
 // follow in the candidates' order.
 void PhysicsWorld::Impl::BoundsUpdated() {
-  flightCandidates.clear();
-  std::uint32_t flyerLayers = 0;
-  for (Actor* a : live)
-    if (a->mayFly) {
-      flightCandidates.push_back(a);
-      flyerLayers |= 1u << a->layer;
-    }
+  // The candidates were listed before the step, in the order of `live`.
   const int count = static_cast<int>(flightCandidates.size());
   clearToFly.assign(flightCandidates.size(), 0);
   const bool shared = workers && count >= 256;
@@ -1096,7 +1137,7 @@ void PhysicsWorld::Impl::BoundsUpdated() {
     found.clear();
     for (int i = begin; i < end; ++i) {
       const size_t before = found.size();
-      clearToFly[static_cast<size_t>(i)] = ClearToFly(*flightCandidates[static_cast<size_t>(i)], flyerLayers, found);
+      clearToFly[static_cast<size_t>(i)] = ClearToFly(*flightCandidates[static_cast<size_t>(i)], found);
       if (!clearToFly[static_cast<size_t>(i)]) found.resize(before);  // Bullet tests its triggers
     }
   };
@@ -1110,7 +1151,7 @@ void PhysicsWorld::Impl::BoundsUpdated() {
     Actor* a = flightCandidates[static_cast<size_t>(i)];
     if (clearToFly[static_cast<size_t>(i)]) {
       if (a->mainInWorld) TakeOff(*a);
-      flyers.push_back(a);
+      if (a->flight < 0) flyers.push_back(a);  // packed ones fly on from their slots
     } else if (a->flying) {
       Land(*a);
       // Bullet predicted every body's motion and bounds before this call: the same for this one.
@@ -1124,6 +1165,7 @@ void PhysicsWorld::Impl::BoundsUpdated() {
 }
 
 void PhysicsWorld::Impl::Land(Actor& a) {
+  Unpack(a);
   a.flying = false;
   --flyingCount;
   tree->keepId = a.flightId;
@@ -1162,6 +1204,91 @@ void PhysicsWorld::Impl::FlyOn(float dt) {
     workers->Run(count, fly);
   else
     fly(0, 0, count);
+  // Packed bodies: the same move (PredictMotion's for a body that does not turn). Their activation
+  // needs nothing: awake and fast, each step would leave it as it is.
+  for (FlightState& f : flights) {
+    f.origin = f.origin + f.velocity * dt;
+    f.flown = f.velocity;
+  }
+}
+
+// Packing: a body that flew this step through its Bullet body flies on packed from the next,
+// while it qualifies as it did and nothing reaches for its body. It must not be offset from its
+// object (its placement is then its body's origin) and must stay awake whatever the step: already
+// at no time towards sleep, and fast enough (or never sleeping) that Bullet would keep it so.
+namespace {
+btScalar AwakeSpeed2(const btRigidBody& m) {
+  const btScalar linear = m.getLinearSleepingThreshold(), angular = m.getAngularSleepingThreshold();
+  // Bullet counts towards sleep only while both speeds are under their thresholds; a packed body
+  // does not turn, so its angular speed is under any threshold above zero.
+  if (m.getActivationState() == DISABLE_DEACTIVATION || !(angular * angular > 0)) return -1;
+  return linear * linear;
+}
+}  // namespace
+
+bool PhysicsWorld::Impl::MayPack(const Actor& a) const {
+  const btRigidBody& m = *a.main;
+  if (!a.offset.getOrigin().isZero() || m.getDeactivationTime() != 0) return false;
+  return m.getLinearVelocity().length2() >= AwakeSpeed2(m);
+}
+
+void PhysicsWorld::Impl::Pack(Actor& a) {
+  const btRigidBody& m = *a.main;
+  a.flight = static_cast<int>(flights.size());
+  flights.push_back({m.getWorldTransform().getOrigin(), m.getLinearVelocity(), m.getInterpolationLinearVelocity(), &a,
+                     m.getCollisionShape()->getMargin(), AwakeSpeed2(m)});
+}
+
+// Writes a packed body's state back into its Bullet body, which then flies unpacked.
+void PhysicsWorld::Impl::Unpack(Actor& a) {
+  if (a.flight < 0) return;
+  FlightState& f = flights[static_cast<size_t>(a.flight)];
+  btRigidBody& m = *a.main;
+  btTransform pose = m.getWorldTransform();
+  pose.setOrigin(f.origin);
+  m.setWorldTransform(pose);
+  m.setInterpolationWorldTransform(pose);
+  m.setLinearVelocity(f.velocity);
+  m.setInterpolationLinearVelocity(f.flown);
+  FlightState& last = flights.back();
+  last.actor->flight = a.flight;
+  f = last;
+  flights.pop_back();
+  a.flight = -1;
+}
+
+// Code sets a packed body's velocity: kept packed while the body stays awake at it (its wake-up
+// would change nothing), else unpacked for Bullet's own handling.
+bool PhysicsWorld::Impl::SetFlightVelocity(Actor& a, const btVector3& v) {
+  FlightState& f = flights[static_cast<size_t>(a.flight)];
+  if (v.length2() < f.awakeSpeed2) {
+    Unpack(a);
+    return false;
+  }
+  f.velocity = v;
+  return true;
+}
+
+// WriteBack for a packed body: it moves without turning and has no triggers (it has one collider).
+void PhysicsWorld::Impl::WriteBackPacked(Actor& a) {
+  const Vector3 position = FromBt(flights[static_cast<size_t>(a.flight)].origin);
+  if (position == a.lastPosition) return;
+  Transform& t = a.object->transform();
+  t.SetPosition(position);
+  if (a.object->parent()) t.localToWorld();
+  a.lastPosition = position;
+  a.seenChange = t.changeCount();
+}
+
+void PhysicsWorld::Unpack(Actor& a) { impl_->Unpack(a); }
+
+Vector3 PhysicsWorld::VelocityOf(const Actor& a) const {
+  if (a.flight >= 0) return FromBt(impl_->flights[static_cast<size_t>(a.flight)].velocity);
+  return FromBt(a.main->getLinearVelocity());
+}
+
+bool PhysicsWorld::SetFlightVelocity(Actor& a, const Vector3& v) {
+  return a.flight >= 0 && impl_->SetFlightVelocity(a, ToBt(v));
 }
 
 }  // namespace engine

@@ -97,6 +97,11 @@ class PhysicsWorld : public EngineSystem {
   // Takes the object out of Bullet now and rebuilds it at the next step.
   void Invalidate(physics_detail::Actor& actor);
   void ApplyBodySettings(physics_detail::Actor& actor);
+  // A body flying packed keeps part of its state outside its Bullet body: Unpack writes it back
+  // before code reads or changes the Bullet body; velocity goes through the two below.
+  void Unpack(physics_detail::Actor& actor);
+  Vector3 VelocityOf(const physics_detail::Actor& actor) const;
+  bool SetFlightVelocity(physics_detail::Actor& actor, const Vector3& v);  // false: not handled
 
   std::unique_ptr<Impl> impl_;
 };

@@ -86,7 +86,7 @@ void Rigidbody::SetConstraints(RigidbodyConstraints c) {
 }
 
 Vector3 Rigidbody::velocity() const {
-  return actor_ ? FromBt(actor_->main->getLinearVelocity()) : pendingVelocity_;
+  return actor_ ? world_->VelocityOf(*actor_) : pendingVelocity_;
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
@@ -95,6 +95,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
     pendingVelocity_ = kept;
     return;
   }
+  if (world_->SetFlightVelocity(*actor_, kept)) return;
   actor_->main->setLinearVelocity(ToBt(kept));
   if (kept != Vector3(0)) actor_->main->activate();
 }
@@ -109,6 +110,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
     pendingAngularVelocity_ = kept;
     return;
   }
+  world_->Unpack(*actor_);
   actor_->main->setAngularVelocity(ToBt(kept));
   if (kept != Vector3(0)) actor_->main->activate();
 }
@@ -129,6 +131,7 @@ void Rigidbody::SetRotation(const Quaternion& q) {
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (!actor_ || actor_->motion != Motion::Dynamic) return;  // kinematic bodies ignore forces
+  world_->Unpack(*actor_);
   btRigidBody& m = *actor_->main;
   switch (mode) {
     case ForceMode::Force: m.applyCentralForce(ToBt(force)); break;
@@ -143,6 +146,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition, ForceMode mode) {
   if (!actor_ || actor_->motion != Motion::Dynamic) return;
+  world_->Unpack(*actor_);
   btRigidBody& m = *actor_->main;
   const btVector3 arm = ToBt(worldPosition) - m.getCenterOfMassPosition();
   switch (mode) {
@@ -156,6 +160,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPos
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   if (!actor_ || actor_->motion != Motion::Dynamic) return;
+  world_->Unpack(*actor_);
   btRigidBody& m = *actor_->main;
   // Mass-independent modes scale by the inertia about the world axes: R * I * R^T * t.
   auto byInertia = [&](const btVector3& t) {
@@ -174,7 +179,9 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 void Rigidbody::WakeUp() {
-  if (actor_) actor_->main->activate(true);
+  if (!actor_) return;
+  world_->Unpack(*actor_);
+  actor_->main->activate(true);
 }
 
 }  // namespace engine

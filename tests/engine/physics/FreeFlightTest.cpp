@@ -79,8 +79,17 @@ struct Scene {
       rb->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
       Probe(o);
       auto bounced = std::make_shared<bool>(false);
-      Drive(o, [rb, bounced](Driver& d) {
-        if (!*bounced) rb->SetVelocity(d.transform().forward() * 12.f);
+      auto steps = std::make_shared<int>(0);
+      // Code reaches for some bodies in mid-flight: a push, a speed read back and changed.
+      Drive(o, [rb, bounced, steps, i](Driver& d) {
+        const int step = (*steps)++;
+        if (!*bounced) {
+          if (i % 5 == 1 && step == 40) rb->AddForce({150, 0, 0});
+          if (i % 5 == 2 && step >= 30)
+            rb->SetVelocity(rb->velocity() * 0.98f + d.transform().forward() * 0.3f);
+          else if (i % 5 != 1 || step < 40)
+            rb->SetVelocity(d.transform().forward() * 12.f);
+        }
         const Vector3 p = rb->position();
         if (p.z > 34) rb->SetPosition({p.x, p.y, 0});
       });
