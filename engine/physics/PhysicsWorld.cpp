@@ -311,7 +311,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   std::uint32_t flyerLayers = 0;         // the layers of this step's candidates
 
   // A body flying packed: what its flight reads and writes each step, in one cache line, in place
-  // of its Bullet body (whose state spans ten). The body keeps what it had when it was packed,
+  // of its Bullet body (twelve lines). The body keeps what it had when it was packed,
   // which is what every packed step would have left in it but for these fields; `Unpack` writes
   // them back before anything else reads or changes the body.
   struct alignas(64) FlightState {
@@ -1045,6 +1045,8 @@ namespace engine {
 // the triggers near it (the same overlap test as the near callback) and moves it on by the same
 // integration. The moment anything solid comes near, or it stops qualifying, it rejoins Bullet,
 // before Bullet looks at its contacts, so contact and collision events come from Bullet as before.
+// From its second step out a flying body flies packed (see FlightState): the passes over thousands
+// of bullets then read one cache line each, not a Bullet body's twelve.
 
 namespace {
 // Beyond Bullet's own contact margin on each box, so nothing that could make a contact point
