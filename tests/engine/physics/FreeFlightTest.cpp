@@ -196,6 +196,39 @@ TEST(FreeFlight, FourThreadsGiveWhatOneGives) {
   EXPECT_GT(four.mostFlying, 256) << "enough flying bodies to share their tests";
 }
 
+// Bodies switched off, stripped of their collider or destroyed in mid-flight: the ones brought back
+// elsewhere fly on from where they were put, those without a collider fly on in Bullet, and the
+// flight of the rest is not disturbed by those that are gone.
+TEST(FreeFlight, BodiesPutAwayInFlightComeBackWhereTheyArePut) {
+  Scene on(true, false), off(false, false);
+  std::vector<SceneObject*> away[2];
+  for (int step = 0; step < 120; ++step) {
+    for (int k = 0; k < 2; ++k) {
+      Scene& s = k == 0 ? on : off;
+      if (step == 30)
+        for (size_t i = 0; i < s.bodies.size(); i += 6) {
+          away[k].push_back(&s.bodies[i]->gameObject());
+          away[k].back()->SetActive(false);
+          s.bodies[i + 1]->gameObject().GetComponent<engine::Collider>()->SetEnabled(false);  // the body flies on
+        }
+      if (step == 36)
+        for (size_t i = 1; i < s.bodies.size(); i += 6)
+          s.bodies[i]->gameObject().GetComponent<engine::Collider>()->SetEnabled(true);
+      if (step == 31) {
+        for (size_t i = 3; i < s.bodies.size(); i += 6) s.world.engine().Destroy(&s.bodies[i]->gameObject());
+        std::erase_if(s.bodies, [&](Rigidbody* rb) { return rb->gameObject().doomed(); });
+      }
+      if (step == 33)
+        for (size_t i = 0; i < away[k].size(); ++i) {
+          away[k][i]->transform().SetPosition({float(i % 10) - 5, 3, 2});
+          away[k][i]->SetActive(true);
+        }
+    }
+    ASSERT_EQ(on.Step(), off.Step()) << "step " << step;
+  }
+  EXPECT_GT(on.mostFlying, 30);
+}
+
 // Too few flying bodies to share out their tests (most bullets switched off): the calling thread
 // tests the rest alone, and no trigger pair found by the threads in an earlier step lingers.
 TEST(FreeFlight, FewFlyingBodiesAfterManyLeaveNoPairsBehind) {
