@@ -439,6 +439,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   void Unpack(Actor& a);
   bool SetFlightVelocity(Actor& a, const btVector3& v);
   void WriteBackPacked(Actor& a);
+  bool PushPacked(Actor& a, const Transform& t);
   void BoundsUpdated() override;
   void Land(Actor& a);
   void TakeOff(Actor& a);
@@ -895,6 +896,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
 void PhysicsWorld::Impl::PushMoved(Actor& a) {
   Transform& t = a.object->transform();
   if (t.changeCount() == a.seenChange && a.object->layer() == a.seenLayer) return;
+  if (a.flight >= 0 && PushPacked(a, t)) return;
   Unpack(a);
   const Vector3 scale = t.lossyScale();
   const bool moving = a.body || a.movedByCode;
@@ -1268,6 +1270,39 @@ bool PhysicsWorld::Impl::SetFlightVelocity(Actor& a, const btVector3& v) {
     return false;
   }
   f.velocity = v;
+  return true;
+}
+
+namespace {
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (std::bit_cast<std::uint32_t>(a[r][c]) != std::bit_cast<std::uint32_t>(b[r][c])) return false;
+  return true;
+}
+}  // namespace
+
+// PushMoved for a packed body that code moved or resized but did not turn (a copied bullet's size
+// tween, a wrap to the start): the same placement and in-place rescale, with the new origin and
+// size written to its record, so it stays packed. False when it must go the unpacked way.
+bool PhysicsWorld::Impl::PushPacked(Actor& a, const Transform& t) {
+  if (a.object->layer() != a.seenLayer) return false;
+  const Vector3 position = t.position();
+  const Quaternion rotation = t.rotation();
+  const btTransform pose = Placement(position, rotation);
+  btRigidBody& m = *a.main;
+  if (!SameBits(pose.getBasis(), m.getWorldTransform().getBasis())) return false;
+  const Vector3 scale = t.lossyScale();
+  if (scale != a.seenScale && !Rescale(a, scale)) return false;  // refused before changing anything
+  FlightState& f = flights[static_cast<size_t>(a.flight)];
+  f.origin = (pose * a.offset).getOrigin();  // the interpolation placement follows at the unpacking
+  f.extent = m.getCollisionShape()->getMargin();
+  m.activate(true);
+  f.awakeSpeed2 = AwakeSpeed2(m);
+  a.teleport = false;
+  a.lastPosition = position;
+  a.lastRotation = rotation;
+  a.seenChange = t.changeCount();
   return true;
 }
 

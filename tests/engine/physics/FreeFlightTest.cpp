@@ -80,9 +80,11 @@ struct Scene {
       Probe(o);
       auto bounced = std::make_shared<bool>(false);
       auto steps = std::make_shared<int>(0);
-      // Code reaches for some bodies in mid-flight: a push, a speed read back and changed.
+      // Code reaches for some bodies in mid-flight: a push, a speed read back and changed, a size
+      // tweened.
       Drive(o, [rb, bounced, steps, i](Driver& d) {
         const int step = (*steps)++;
+        if (i % 5 == 3 && step >= 20 && step < 45) d.transform().SetLocalScale(Vector3(1 + 0.04f * float(step - 20)));
         if (!*bounced) {
           if (i % 5 == 1 && step == 40) rb->AddForce({150, 0, 0});
           if (i % 5 == 2 && step >= 30)
