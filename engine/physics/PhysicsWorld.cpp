@@ -914,9 +914,10 @@ void PhysicsWorld::Impl::PushMoved(Actor& a) {
   const btTransform pose = Placement(position, rotation);
   if (a.mainInWorld || a.flying) {
     btRigidBody& m = *a.main;
-    m.setWorldTransform(pose * a.offset);
+    const btTransform placed = pose * a.offset;
+    m.setWorldTransform(placed);
     // A kinematic body's velocity comes from its last and new placement, unless it teleports.
-    if (a.motion == Motion::Dynamic || a.teleport) m.setInterpolationWorldTransform(pose * a.offset);
+    if (a.motion == Motion::Dynamic || a.teleport) m.setInterpolationWorldTransform(placed);
     if (a.motion == Motion::Dynamic) m.activate(true);
   }
   PlaceTriggers(a, pose, scale, a.teleport);
