@@ -23,6 +23,16 @@ enum class CollisionType { DestroyAndFX = 0, Bounce = 1 };
 class Bullet : public engine::Component, public engine::IPoolable {
  public:
   float speed = 0;
+
+ private:
+  // What the two calls of every frame read sit together, after the speed: a crowd's thousands of
+  // bullets are walked by each.
+  bool _active = true;
+  bool _held = false;
+  engine::Ref<engine::Rigidbody> _rb;
+  engine::Ref<CrowdAgent> _target;
+
+ public:
   PoolRef* poolRef = nullptr;
   PoolRef* FXPoolRef = nullptr;
   CollisionType collisionType = CollisionType::DestroyAndFX;
@@ -56,13 +66,9 @@ class Bullet : public engine::Component, public engine::IPoolable {
   // An aimed bullet in flight is held by its pool: handing it out again would spare its target.
   void HoldInPool(bool held);
 
-  engine::Ref<engine::Rigidbody> _rb;
   engine::Ref<engine::Collider> _collider;
   bool _canMultiply = true;
   engine::Ref<engine::TrailRenderer> _trailRenderer;
   engine::Vector3 _initialScale{0, 0, 0};
-  bool _active = true;
-  engine::Ref<CrowdAgent> _target;
   engine::Vector3 _lastPosition{0, 0, 0};  // where the aimed test left off: it covers the whole path
-  bool _held = false;
 };
