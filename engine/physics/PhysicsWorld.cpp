@@ -1300,6 +1300,7 @@ bool PhysicsWorld::Impl::PushPacked(Actor& a, const Transform& t) {
   f.extent = m.getCollisionShape()->getMargin();
   m.activate(true);
   f.awakeSpeed2 = AwakeSpeed2(m);
+  if (f.velocity.length2() < f.awakeSpeed2) return false;  // no longer one that stays awake: unpacked
   a.teleport = false;
   a.lastPosition = position;
   a.lastRotation = rotation;
