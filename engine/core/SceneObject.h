@@ -101,13 +101,15 @@ class SceneObject : public Object {
   void EnableComponentNow(Component& c);
   void DisableComponentNow(Component& c);
 
+  // The parent and the layer beside the transform's first line: the physics step reads all three
+  // of every moving object each step.
+  SceneObject* parent_ = nullptr;
+  int layer_ = 0;
   Transform transform_;
   Scene* scene_;
-  SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::string tag_;
-  int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool wasActive_ = false;   // activity the hooks have been run for

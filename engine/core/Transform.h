@@ -64,15 +64,16 @@ class Transform {
   friend class SceneObject;
   void MarkDirty();
 
+  // What a sync reads first (the change count) and what a write-back sets (position, flags) lead.
   SceneObject& owner_;
+  std::uint32_t changeCount_ = 0;
+  mutable bool dirty_ = true;
+  mutable bool inverseValid_ = false;          // inverse_ is the inverse of world_
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
   mutable Matrix4 world_{1.f};
-  mutable bool dirty_ = true;
-  mutable bool inverseValid_ = false;          // inverse_ is the inverse of world_
   mutable std::unique_ptr<Matrix4> inverse_;  // made on first use: only parents need one
-  std::uint32_t changeCount_ = 0;
 };
 
 }  // namespace engine
