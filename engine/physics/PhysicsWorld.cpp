@@ -439,7 +439,6 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   void Unpack(Actor& a);
   bool SetFlightVelocity(Actor& a, const btVector3& v);
   void WriteBackPacked(Actor& a);
-  bool PushPacked(Actor& a, const Transform& t);
   void BoundsUpdated() override;
   void Land(Actor& a);
   void TakeOff(Actor& a);
@@ -892,16 +891,35 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
   w.Dispatch();
 }
 
+namespace {
+// Equal to the bit: a -0 is not a 0 here, as Bullet's later sums can tell them apart.
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (std::bit_cast<std::uint32_t>(a[r][c]) != std::bit_cast<std::uint32_t>(b[r][c])) return false;
+  return true;
+}
+
+// The squared speed under which Bullet would start a body that does not turn towards sleep; -1
+// for one that never sleeps.
+btScalar AwakeSpeed2(const btRigidBody& m) {
+  const btScalar linear = m.getLinearSleepingThreshold(), angular = m.getAngularSleepingThreshold();
+  // Bullet counts towards sleep only while both speeds are under their thresholds; a packed body
+  // does not turn, so its angular speed is under any threshold above zero.
+  if (m.getActivationState() == DISABLE_DEACTIVATION || !(angular * angular > 0)) return -1;
+  return linear * linear;
+}
+}  // namespace
+
 // Pushes a transform that code changed since the last sync into Bullet.
 void PhysicsWorld::Impl::PushMoved(Actor& a) {
   Transform& t = a.object->transform();
   if (t.changeCount() == a.seenChange && a.object->layer() == a.seenLayer) return;
-  if (a.flight >= 0 && PushPacked(a, t)) return;
-  Unpack(a);
   const Vector3 scale = t.lossyScale();
   const bool moving = a.body || a.movedByCode;
   const bool sameLayer = a.object->layer() == a.seenLayer;
   const bool resized = scale != a.seenScale;
+  // (Rescale gives a packed body its new size and inertia and leaves its record alone.)
   if (!sameLayer || !moving || (resized && !Rescale(a, scale))) {
     // A new layer, a static collider that starts moving, or new sizes that need new shapes: rebuild.
     if (!a.body) a.movedByCode = true;
@@ -912,13 +930,28 @@ void PhysicsWorld::Impl::PushMoved(Actor& a) {
   const Vector3 position = t.position();
   const Quaternion rotation = t.rotation();
   const btTransform pose = Placement(position, rotation);
+  // A packed body that code moved or resized without turning it (a copied bullet's size tween, a
+  // wrap to the start) stays packed: its record takes the new origin and size.
+  if (a.flight >= 0 && !SameBits(pose.getBasis(), a.main->getWorldTransform().getBasis())) Unpack(a);
   if (a.mainInWorld || a.flying) {
     btRigidBody& m = *a.main;
     const btTransform placed = pose * a.offset;
-    m.setWorldTransform(placed);
-    // A kinematic body's velocity comes from its last and new placement, unless it teleports.
-    if (a.motion == Motion::Dynamic || a.teleport) m.setInterpolationWorldTransform(placed);
+    if (a.flight >= 0) {
+      FlightState& f = flights[static_cast<size_t>(a.flight)];
+      f.origin = placed.getOrigin();  // the interpolation placement follows at the unpacking
+      f.extent = m.getCollisionShape()->getMargin();
+    } else {
+      m.setWorldTransform(placed);
+      // A kinematic body's velocity comes from its last and new placement, unless it teleports.
+      if (a.motion == Motion::Dynamic || a.teleport) m.setInterpolationWorldTransform(placed);
+    }
     if (a.motion == Motion::Dynamic) m.activate(true);
+    if (a.flight >= 0) {
+      // Its wake-up may have made it one that would start towards sleep at its speed.
+      FlightState& f = flights[static_cast<size_t>(a.flight)];
+      f.awakeSpeed2 = AwakeSpeed2(m);
+      if (f.velocity.length2() < f.awakeSpeed2) Unpack(a);
+    }
   }
   PlaceTriggers(a, pose, scale, a.teleport);
   a.teleport = false;
@@ -1221,16 +1254,6 @@ void PhysicsWorld::Impl::FlyOn(float dt) {
 // while it qualifies as it did and nothing reaches for its body. It must not be offset from its
 // object (its placement is then its body's origin) and must stay awake whatever the step: already
 // at no time towards sleep, and fast enough (or never sleeping) that Bullet would keep it so.
-namespace {
-btScalar AwakeSpeed2(const btRigidBody& m) {
-  const btScalar linear = m.getLinearSleepingThreshold(), angular = m.getAngularSleepingThreshold();
-  // Bullet counts towards sleep only while both speeds are under their thresholds; a packed body
-  // does not turn, so its angular speed is under any threshold above zero.
-  if (m.getActivationState() == DISABLE_DEACTIVATION || !(angular * angular > 0)) return -1;
-  return linear * linear;
-}
-}  // namespace
-
 bool PhysicsWorld::Impl::MayPack(const Actor& a) const {
   const btRigidBody& m = *a.main;
   if (!a.offset.getOrigin().isZero() || m.getDeactivationTime() != 0) return false;
@@ -1271,40 +1294,6 @@ bool PhysicsWorld::Impl::SetFlightVelocity(Actor& a, const btVector3& v) {
     return false;
   }
   f.velocity = v;
-  return true;
-}
-
-namespace {
-bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      if (std::bit_cast<std::uint32_t>(a[r][c]) != std::bit_cast<std::uint32_t>(b[r][c])) return false;
-  return true;
-}
-}  // namespace
-
-// PushMoved for a packed body that code moved or resized but did not turn (a copied bullet's size
-// tween, a wrap to the start): the same placement and in-place rescale, with the new origin and
-// size written to its record, so it stays packed. False when it must go the unpacked way.
-bool PhysicsWorld::Impl::PushPacked(Actor& a, const Transform& t) {
-  if (a.object->layer() != a.seenLayer) return false;
-  const Vector3 position = t.position();
-  const Quaternion rotation = t.rotation();
-  const btTransform pose = Placement(position, rotation);
-  btRigidBody& m = *a.main;
-  if (!SameBits(pose.getBasis(), m.getWorldTransform().getBasis())) return false;
-  const Vector3 scale = t.lossyScale();
-  if (scale != a.seenScale && !Rescale(a, scale)) return false;  // refused before changing anything
-  FlightState& f = flights[static_cast<size_t>(a.flight)];
-  f.origin = (pose * a.offset).getOrigin();  // the interpolation placement follows at the unpacking
-  f.extent = m.getCollisionShape()->getMargin();
-  m.activate(true);
-  f.awakeSpeed2 = AwakeSpeed2(m);
-  if (f.velocity.length2() < f.awakeSpeed2) return false;  // no longer one that stays awake: unpacked
-  a.teleport = false;
-  a.lastPosition = position;
-  a.lastRotation = rotation;
-  a.seenChange = t.changeCount();
   return true;
 }
 
