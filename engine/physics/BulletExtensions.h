@@ -54,6 +54,19 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
       }
     });
   }
+  // A pair's standing against the bodies' budgets of partners of their own kind (the world's
+  // `sameLayerPartners`), kept in the pair's spare field (Bullet zeroes it when it adds a pair and
+  // reads it nowhere). A counted pair hands its place back when its contact test ends.
+  enum PairMark : int { kUnmarked = 0, kExempt = 1, kCounted = 2, kWaiting = 3 };
+  void (*onCountedEnd)(const btBroadphasePair&) = nullptr;
+  void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override {
+    if (pair.m_internalTmpValue == kCounted) {
+      onCountedEnd(pair);
+      pair.m_internalTmpValue = kUnmarked;
+    }
+    btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
+  }
+
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     // Bullet cleans a leaving box's pairs and then removes them: the partners just found serve.
     if (proxy == std::exchange(cleaned_, nullptr)) {

@@ -155,6 +155,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
     std::mutex pools;
 
     static void Near(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+      if (pair.m_internalTmpValue == LayeredPairCache::kWaiting) return;
       const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
       const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
       if (o0->getUserIndex() == physics_detail::kRoleTrigger || o1->getUserIndex() == physics_detail::kRoleTrigger) {
@@ -164,9 +165,49 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
       defaultNearCallback(pair, d, info);
     }
 
+    // Gives the pairs not yet tested between dynamic bodies of one layer a place in both bodies'
+    // budgets, in the pairs' order, or keeps them waiting; done before the tests are shared out,
+    // so which pairs wait is the same for any thread count.
+    void Budget(btBroadphasePairArray& all) {
+      const int limit = impl->settings.sameLayerPartners;
+      waiting = 0;
+      for (int i = 0; i < all.size(); ++i) {
+        btBroadphasePair& pair = all[i];
+        int& mark = pair.m_internalTmpValue;
+        if (mark == LayeredPairCache::kCounted || mark == LayeredPairCache::kExempt) continue;
+        if (mark == LayeredPairCache::kUnmarked) {
+          const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+          const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+          if (pair.m_algorithm || pair.m_pProxy0->m_collisionFilterGroup != pair.m_pProxy1->m_collisionFilterGroup ||
+              o0->getUserIndex() != physics_detail::kRoleMain || o1->getUserIndex() != physics_detail::kRoleMain ||
+              static_cast<const Actor*>(o0->getUserPointer())->motion != Motion::Dynamic ||
+              static_cast<const Actor*>(o1->getUserPointer())->motion != Motion::Dynamic) {
+            mark = LayeredPairCache::kExempt;
+            continue;
+          }
+        }
+        Actor& a = *static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        Actor& b = *static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+        if (a.partners < limit && b.partners < limit) {
+          ++a.partners;
+          ++b.partners;
+          mark = LayeredPairCache::kCounted;
+        } else {
+          mark = LayeredPairCache::kWaiting;
+          ++waiting;
+        }
+      }
+    }
+    static void CountedEnd(const btBroadphasePair& pair) {
+      --static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer())->partners;
+      --static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer())->partners;
+    }
+    int waiting = 0;  // pairs kept waiting at the last step
+
     void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info, btDispatcher* d) override {
       WorkerThreads* workers = impl->workers.get();
       btBroadphasePairArray& all = cache->getOverlappingPairArray();
+      if (impl->settings.sameLayerPartners > 0 && impl->pairCache) Budget(all);
       if (!workers || all.size() < 64 || info.m_deterministicOverlappingPairs) {
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
         return;
@@ -258,6 +299,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
                                                        nullptr, /*disableRaycastAccelerator=*/true);
     } else {
       pairCache = std::make_unique<LayeredPairCache>();
+      pairCache->onCountedEnd = &Dispatcher::CountedEnd;
       auto dbvt = std::make_unique<CrowdBroadphase>(s.velocityPrediction, pairCache.get());
       dbvt->m_deferedcollide = s.deferredCollide;
       tree = dbvt.get();
@@ -513,7 +555,8 @@ bool PhysicsWorld::LayersTouch(int layerA, int layerB) const {
 PhysicsStats PhysicsWorld::stats() const {
   return {impl_->world->getNumCollisionObjects() + impl_->flyingCount, impl_->allocated,
           static_cast<int>(impl_->previous.size()), impl_->flyingCount,
-          impl_->world->getPairCache()->getNumOverlappingPairs(), impl_->dispatcher.getNumManifolds()};
+          impl_->world->getPairCache()->getNumOverlappingPairs(), impl_->dispatcher.getNumManifolds(),
+          impl_->dispatcher.waiting};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,6 +50,13 @@ struct PhysicsSettings {
   // it may touch near it leaves Bullet until something is: the world moves it and tests its
   // triggers with the same results and events, for much less work.
   bool freeFlight = true;
+  // Dbvt: how many dynamic bodies of its own layer a dynamic body is tested against at once (0 for
+  // no limit); a further such pair waits, passing through, until one of the body's pairs ends. A
+  // crowd spawned on one spot overlaps itself all at once: testing and solving every pair of it
+  // (n² of them) froze a step for 170 ms and took 70 MB when 300 members joined 100, and a second
+  // and 430 MB when 750 joined 250. A body in a packed crowd is near eight or so; with 32 a burst
+  // of members spreads out about as fast as with no limit.
+  int sameLayerPartners = 32;
   // Threads for the step's parts that can be shared (the tests of flying bodies, moving them,
   // and Bullet's contact tests of every pair), counting the calling thread. Every callback still
   // runs on the calling thread, and the results are the same, bit for bit, for any count.
@@ -63,6 +70,7 @@ struct PhysicsStats {
   int flying = 0;             // of the objects in the world, bodies flying free (freeFlight)
   int broadphasePairs = 0;    // pairs whose bounds overlap, each tested every step
   int manifolds = 0;          // of those, pairs Bullet keeps contact points for
+  int waitingPairs = 0;       // of those, pairs held back by a body's budget (sameLayerPartners)
 };
 
 class PhysicsWorld : public EngineSystem {

@@ -392,3 +392,92 @@ TEST_F(Contacts, BodiesBornOnOneSpotSpreadAndEveryPairIsDroppedWithItsBodies) {
   EXPECT_EQ(physics().stats().broadphasePairs, 0);
   EXPECT_EQ(physics().stats().manifolds, 0);
 }
+
+namespace {
+
+// A crowd born on one spot, in a world with `partners` as its budget of same-layer partners per
+// body: every ball overlaps every other at first.
+struct Clump {
+  testing_support::TestWorld world;
+  testing_support::Recorder rec;
+  std::vector<Rigidbody*> balls;
+
+  Clump(int members, int partners, int threads = 1) : world(0.02f, Def(partners, threads)) {
+    world.engine().time().fixedDeltaTime = 0.02f;
+    engine::Random random(7);
+    for (int i = 0; i < members; ++i) {
+      SceneObject* o = world.Create("m" + std::to_string(i));
+      o->transform().SetPosition({random.Range(-0.05f, 0.05f), 0, random.Range(-0.05f, 0.05f)});
+      o->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+      auto* b = o->AddComponent<Rigidbody>();
+      b->SetUseGravity(false);
+      b->SetDrag(8);
+      b->SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+      balls.push_back(b);
+    }
+  }
+  static engine::EngineDef Def(int partners, int threads) {
+    engine::EngineDef def;
+    def.physics.sameLayerPartners = partners;
+    def.physics.threads = threads;
+    return def;
+  }
+  engine::PhysicsStats stats() { return world.engine().Get<engine::PhysicsWorld>().stats(); }
+  // The deepest overlap left between two balls (0 when all stand apart).
+  float DeepestOverlap() const {
+    float deepest = 0;
+    for (size_t i = 0; i < balls.size(); ++i)
+      for (size_t j = i + 1; j < balls.size(); ++j)
+        deepest = std::max(deepest, 0.5f - glm::distance(balls[i]->position(), balls[j]->position()));
+    return deepest;
+  }
+};
+
+// Each body is tested against a few of its kind at a time: the pairs beyond its budget wait, pass
+// through, and take their turn as its other pairs end, until the crowd stands apart with none
+// waiting. Without a budget every pair is tested at once.
+TEST(PartnerBudget, ABurstOfBodiesIsTestedAFewPairsAtATimeAndStillEndsApart) {
+  Clump limited(150, 16), unlimited(150, 0);
+  limited.world.Step();
+  unlimited.world.Step();
+  EXPECT_GT(limited.stats().broadphasePairs, 10000) << "all overlap at first";
+  EXPECT_LE(limited.stats().manifolds, 150 * 16 / 2);
+  EXPECT_GT(limited.stats().waitingPairs, 5000);
+  EXPECT_GT(unlimited.stats().manifolds, 10000);
+  EXPECT_EQ(unlimited.stats().waitingPairs, 0);
+
+  limited.world.Step(200);
+  EXPECT_EQ(limited.stats().waitingPairs, 0);
+  EXPECT_LT(limited.DeepestOverlap(), 0.05f) << "no pair is left passing through";
+
+  // The budget is for bodies of one layer: a ball of another layer rolled into a clump whose
+  // budgets are full meets it at once.
+  Clump full(60, 4);
+  SceneObject* other = full.world.Create("other");
+  other->SetLayer(3);
+  other->transform().SetPosition({-2, 0, 0});
+  other->AddComponent<engine::SphereCollider>()->SetRadius(0.25f);
+  auto* ball = other->AddComponent<Rigidbody>();
+  ball->SetUseGravity(false);
+  ball->SetVelocity({20, 0, 0});
+  auto* probe = other->AddComponent<ContactProbe>();
+  probe->rec = &full.rec;
+  full.world.Step(6);
+  ASSERT_GT(full.stats().waitingPairs, 100) << "the clump's budgets are full";
+  EXPECT_GE(probe->collisions.size(), 1u);
+}
+
+// Which pairs wait is settled before the tests are shared out between threads: four threads give
+// what one gives, to the bit.
+TEST(PartnerBudget, FourThreadsGiveWhatOneGives) {
+  Clump one(150, 16, 1), four(150, 16, 4);
+  for (int step = 0; step < 60; ++step) {
+    one.world.Step();
+    four.world.Step();
+    ASSERT_EQ(one.stats().waitingPairs, four.stats().waitingPairs) << "step " << step;
+    for (size_t i = 0; i < one.balls.size(); ++i)
+      ASSERT_EQ(one.balls[i]->position(), four.balls[i]->position()) << "step " << step << ", ball " << i;
+  }
+}
+
+}  // namespace
