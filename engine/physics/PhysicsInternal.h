@@ -53,6 +53,7 @@ struct alignas(64) Actor {
   int refs = 0;              // physics components on the object that have ever been enabled
   bool movedByCode = false;  // a static object that code moved: kinematic from then on
   int flightId = 0;  // its broadphase id before it took off, kept for when it lands
+  bool inertiaDue = false;  // resized while packed: its inertia is applied when it is unpacked
   int partners = 0;  // pairs with dynamic bodies of its own layer it is tested against (a budget)
   int liveIndex = -1;     // in the world's list of objects to sync, or -1
   bool teleport = false;  // the next push places kinematic bodies without deriving a velocity

@@ -467,6 +467,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   void Flush(Actor& a);
   void ApplyBodySettings(Actor& a);
   void Wake(Actor& a);
+  void ApplyInertia(Actor& a);  // the body's mass and inertia at its size
   void PushMoved(Actor& a);
   void WriteBack(Actor& a);
   void PlaceTriggers(Actor& a, const btTransform& pose, const Vector3& scale, bool teleport);
@@ -721,14 +722,25 @@ bool PhysicsWorld::Impl::Rescale(Actor& a, const Vector3& scale) {
   // The new size changes the inertia only: the body's other settings stand as they were applied
   // (a body that is not dynamic has none that depend on it).
   if (a.motion == Motion::Dynamic) {
-    btRigidBody& m = *a.main;
-    m.setMassProps(a.body->mass_, a.unitInertia * a.body->mass_);
-    m.updateInertiaTensor();
+    // A packed body flies without turning, so nothing reads its inertia until it is unpacked: it
+    // takes the new one then (a copied bullet's size tween resizes it every step).
+    if (a.flight >= 0)
+      a.inertiaDue = true;
+    else
+      ApplyInertia(a);
     Wake(a);
   }
   a.seenScale = scale;
   a.teleport = true;  // placed at its new size as a rebuild places it, not swept from the old one
   return true;
+}
+
+void PhysicsWorld::Impl::ApplyInertia(Actor& a) {
+  a.inertiaDue = false;
+  if (!a.body) return;  // its body is going: the rebuild sets what it needs
+  btRigidBody& m = *a.main;
+  m.setMassProps(a.body->mass_, a.unitInertia * a.body->mass_);
+  m.updateInertiaTensor();
 }
 
 void PhysicsWorld::Impl::Flush(Actor& a) {
@@ -1321,6 +1333,7 @@ void PhysicsWorld::Impl::Unpack(Actor& a) {
   m.setInterpolationWorldTransform(pose);
   m.setLinearVelocity(f.velocity);
   m.setInterpolationLinearVelocity(f.flown);
+  if (a.inertiaDue) ApplyInertia(a);
   FlightState& last = flights.back();
   last.actor->flight = a.flight;
   f = last;

@@ -247,3 +247,43 @@ TEST(FreeFlight, FewFlyingBodiesAfterManyLeaveNoPairsBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A body free to turn, flying alone, grown by code in mid-flight and then twisted: it turns by its
+// new inertia, as it does when Bullet moves it all along.
+TEST(FreeFlight, ABodyResizedInFlightTurnsByItsNewInertia) {
+  std::string runs[2];
+  for (int k = 0; k < 2; ++k) {
+    engine::EngineDef def;
+    def.physics.freeFlight = k == 0;
+    testing_support::TestWorld world(0.02f, std::move(def));
+    world.engine().time().fixedDeltaTime = 0.02f;
+    world.engine().Get<engine::PhysicsWorld>().SetLayersTouch(kBullets, kBullets, false);  // else it may not fly
+    SceneObject* o = world.Create("ball");
+    o->transform().SetPosition({0, 1, 0});
+    o->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    auto steps = std::make_shared<int>(0);
+    Scene::Drive(o, [rb, steps](Driver& d) {
+      const int step = (*steps)++;
+      if (step >= 5 && step < 15) d.transform().SetLocalScale(Vector3(1 + 0.2f * float(step - 4)));
+      if (step == 20) rb->AddTorque({0, 0.02f, 0});
+      rb->SetVelocity({0, 0, 12});
+    });
+    int flying = 0;
+    for (int step = 0; step < 30; ++step) {
+      world.Step();
+      if (step == 19) flying = world.engine().Get<engine::PhysicsWorld>().stats().flying;
+      const engine::Quaternion q = rb->rotation();
+      runs[k] += Bits(rb->position()) + " " + Bits({q.x, q.y, q.z}) + " " + Bits(rb->angularVelocity()) + "\n";
+    }
+    if (k == 0) {
+      ASSERT_EQ(flying, 1) << "it flew packed while it grew";
+    }
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace
