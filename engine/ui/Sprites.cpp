@@ -8,6 +8,11 @@
 
 namespace engine::ui {
 
+const std::vector<std::uint8_t>& Sprite::pixels() const {
+  if (rgba.empty() && paint) rgba = paint().rgba;
+  return rgba;
+}
+
 int SpriteSet::Add(Sprite sprite) {
   ++generation_;
   const int at = Find(sprite.name);
@@ -59,14 +64,19 @@ float Polygon(Vector2 p, const std::vector<Vector2>& v) {
   return sign * std::sqrt(d);
 }
 
+// Set while the built-in sprites are only measured: their painters keep no pixels and paint none.
+thread_local bool t_measuring = false;
+
 class Painter {
  public:
-  Painter(int width, int height) : w_(width), h_(height), px_(static_cast<size_t>(width * height), Vector4(0)) {}
+  Painter(int width, int height)
+      : w_(width), h_(height), px_(t_measuring ? 0 : static_cast<size_t>(width * height), Vector4(0)) {}
 
   // Fills the shape; `soft` widens the anti-aliased edge (a blurred shadow).
   void Fill(const Shape& shape, Color c, float soft = 1) { FillWithin(0, 0, w_, h_, shape, c, soft); }
   // The same, looking only at the pixels of a box (a small feature on a large sprite).
   void FillWithin(int x0, int y0, int x1, int y1, const Shape& shape, Color c, float soft = 1) {
+    if (px_.empty()) return;
     for (int y = std::max(y0, 0); y < std::min(y1, h_); ++y)
       for (int x = std::max(x0, 0); x < std::min(x1, w_); ++x) {
         const float d = shape({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
@@ -330,21 +340,17 @@ Sprite MakeCoin() {
 }  // namespace
 
 void AddBuiltInSprites(SpriteSet& set) {
-  set.Add(MakePanel());
-  set.Add(MakePill());
-  set.Add(MakeCircle());
-  set.Add(MakeHand());
-  set.Add(MakeArrow());
-  set.Add(MakeGear());
-  set.Add(MakeMute());
-  set.Add(MakeVibration());
-  set.Add(MakeCross());
-  set.Add(MakeFaceHappy());
-  set.Add(MakeFaceGrin());
-  set.Add(MakeFaceLaugh());
-  set.Add(MakeFaceSad());
-  set.Add(MakeFaceShocked());
-  set.Add(MakeCoin());
+  // Painting all of them took a fifth of a physics test's time (every engine makes its set) and
+  // 0.8 MB that a headless game never reads.
+  for (Sprite (*make)() : {&MakePanel, &MakePill, &MakeCircle, &MakeHand, &MakeArrow, &MakeGear, &MakeMute,
+                           &MakeVibration, &MakeCross, &MakeFaceHappy, &MakeFaceGrin, &MakeFaceLaugh, &MakeFaceSad,
+                           &MakeFaceShocked, &MakeCoin}) {
+    t_measuring = true;
+    Sprite s = make();
+    t_measuring = false;
+    s.paint = make;
+    set.Add(std::move(s));
+  }
 }
 
 }  // namespace engine::ui

@@ -15,11 +15,15 @@ namespace engine::ui {
 struct Sprite {
   std::string name;
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // rows from the top, straight (not premultiplied) alpha
+  // Rows from the top, straight (not premultiplied) alpha. Empty until first asked for when the
+  // sprite is drawn from code (`paint`): read them through pixels().
+  mutable std::vector<std::uint8_t> rgba;
   Vector4 border{0, 0, 0, 0};      // left, bottom, right, top in pixels; any above 0: drawn sliced in nine
   std::uint32_t version = 1;       // bumped when the pixels change, so the renderer re-uploads
+  Sprite (*paint)() = nullptr;     // draws the whole sprite again, pixels included
 
   bool sliced() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
+  const std::vector<std::uint8_t>& pixels() const;
 };
 
 class SpriteSet {
@@ -58,6 +62,8 @@ inline constexpr std::string_view kFaceShocked = "FaceShocked";  // raised brows
 inline constexpr std::string_view kCoin = "Coin";      // a gold coin with a star, in its own colours
 }  // namespace sprites
 
+// Adds the built-in sprites with their names, sizes and borders; each one's pixels are drawn the
+// first time they are asked for (a game without a window never draws them).
 void AddBuiltInSprites(SpriteSet& set);
 
 }  // namespace engine::ui

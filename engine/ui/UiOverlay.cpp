@@ -68,8 +68,9 @@ class InterfaceOverlay {
     slot.lastDrawn = frame_;
     if (!slot.texture || slot.version != s.version) {
       Image image(s.width, s.height);
+      const std::vector<std::uint8_t>& pixels = s.pixels();
       for (int y = 0; y < s.height; ++y) {
-        const std::uint8_t* src = s.rgba.data() + static_cast<size_t>(y) * s.width * 4;
+        const std::uint8_t* src = pixels.data() + static_cast<size_t>(y) * s.width * 4;
         std::uint8_t* dst = image.rgba.data() + static_cast<size_t>(s.height - 1 - y) * s.width * 4;
         std::copy(src, src + static_cast<size_t>(s.width) * 4, dst);
       }
