@@ -175,22 +175,17 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
         btBroadphasePair& pair = all[i];
         int& mark = pair.m_internalTmpValue;
         if (mark == LayeredPairCache::kCounted || mark == LayeredPairCache::kExempt) continue;
-        if (mark == LayeredPairCache::kUnmarked) {
-          const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-          const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-          if (pair.m_algorithm || pair.m_pProxy0->m_collisionFilterGroup != pair.m_pProxy1->m_collisionFilterGroup ||
-              o0->getUserIndex() != physics_detail::kRoleMain || o1->getUserIndex() != physics_detail::kRoleMain ||
-              static_cast<const Actor*>(o0->getUserPointer())->motion != Motion::Dynamic ||
-              static_cast<const Actor*>(o1->getUserPointer())->motion != Motion::Dynamic) {
-            mark = LayeredPairCache::kExempt;
-            continue;
-          }
+        Actor* a = BodyOf(pair.m_pProxy0);
+        Actor* b = BodyOf(pair.m_pProxy1);
+        if (mark == LayeredPairCache::kUnmarked &&
+            (pair.m_algorithm || pair.m_pProxy0->m_collisionFilterGroup != pair.m_pProxy1->m_collisionFilterGroup ||
+             !a || !b || a->motion != Motion::Dynamic || b->motion != Motion::Dynamic)) {
+          mark = LayeredPairCache::kExempt;
+          continue;
         }
-        Actor& a = *static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
-        Actor& b = *static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
-        if (a.partners < limit && b.partners < limit) {
-          ++a.partners;
-          ++b.partners;
+        if (a->partners < limit && b->partners < limit) {
+          ++a->partners;
+          ++b->partners;
           mark = LayeredPairCache::kCounted;
         } else {
           mark = LayeredPairCache::kWaiting;
@@ -198,9 +193,14 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
         }
       }
     }
+    // The actor behind a body's box; null for a trigger's.
+    static Actor* BodyOf(const btBroadphaseProxy* p) {
+      const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+      return o->getUserIndex() == physics_detail::kRoleMain ? static_cast<Actor*>(o->getUserPointer()) : nullptr;
+    }
     static void CountedEnd(const btBroadphasePair& pair) {
-      --static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer())->partners;
-      --static_cast<Actor*>(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer())->partners;
+      --BodyOf(pair.m_pProxy0)->partners;
+      --BodyOf(pair.m_pProxy1)->partners;
     }
     int waiting = 0;  // pairs kept waiting at the last step
 

@@ -341,7 +341,7 @@ Sprite MakeCoin() {
 
 void AddBuiltInSprites(SpriteSet& set) {
   // Painting all of them took a fifth of a physics test's time (every engine makes its set) and
-  // 0.8 MB that a headless game never reads.
+  // held 0.6 MB of pixels that a headless game never reads.
   for (Sprite (*make)() : {&MakePanel, &MakePill, &MakeCircle, &MakeHand, &MakeArrow, &MakeGear, &MakeMute,
                            &MakeVibration, &MakeCross, &MakeFaceHappy, &MakeFaceGrin, &MakeFaceLaugh, &MakeFaceSad,
                            &MakeFaceShocked, &MakeCoin}) {
