@@ -176,6 +176,7 @@ class CrowdBroadphase : public btDbvtBroadphase {
 
   btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* client,
                                  int group, int mask, btDispatcher* d) override {
+    NoteChange(group);
     if (!keepId) {
       btBroadphaseProxy* p = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, client, group, mask, d);
       pairs_->Track(p);
@@ -196,12 +197,24 @@ class CrowdBroadphase : public btDbvtBroadphase {
     return p;
   }
   void destroyProxy(btBroadphaseProxy* p, btDispatcher* d) override {
+    NoteChange(p->m_collisionFilterGroup);
     pairs_->Untrack(p);
     btDbvtBroadphase::destroyProxy(p, d);
   }
 
   // The layer bits of every box in the moving set (and perhaps of some that left it this step).
   int movingGroups() const { return movingGroups_; }
+
+  // A count that grows whenever a box of one of the layers in `groups` is made, moved, resized or
+  // removed: equal counts mean the boxes of those layers are where they were.
+  std::uint32_t ChangesOf(int groups) const {
+    std::uint32_t sum = 0;
+    for (auto bits = static_cast<std::uint32_t>(groups); bits; bits &= bits - 1) sum += changes_[std::countr_zero(bits)];
+    return sum;
+  }
+  void NoteEverythingChanged() {
+    for (std::uint32_t& c : changes_) ++c;
+  }
 
   // Before each step: the layers on boxes in the moving set.
   void NoteMovingLayers() {
@@ -219,6 +232,7 @@ class CrowdBroadphase : public btDbvtBroadphase {
         (proxy->stage == STAGECOUNT ||
          static_cast<const btCollisionObject*>(proxy->m_clientObject)->isStaticOrKinematicObject()))
       return;
+    if (!Same(aabbMin, proxy->m_aabbMin) || !Same(aabbMax, proxy->m_aabbMax)) NoteChange(proxy->m_collisionFilterGroup);
     if (proxy->stage == STAGECOUNT) {  // a resting box starts moving: Bullet's path
       movingGroups_ |= proxy->m_collisionFilterGroup;
       btDbvtBroadphase::setAabb(base, aabbMin, aabbMax, d);
@@ -281,9 +295,14 @@ class CrowdBroadphase : public btDbvtBroadphase {
     head = p;
   }
 
+  void NoteChange(int groups) {
+    for (auto bits = static_cast<std::uint32_t>(groups); bits; bits &= bits - 1) ++changes_[std::countr_zero(bits)];
+  }
+
   LayeredPairCache* pairs_;
   float lookAhead_;
   int movingGroups_ = -1;
+  std::uint32_t changes_[32] = {};  // per layer bit, see ChangesOf
 };
 
 // Bullet's integration of a body over one step. A body that does not turn (no angular velocity:

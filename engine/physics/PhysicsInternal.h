@@ -41,7 +41,11 @@ struct alignas(64) Actor {
   // itself (see PhysicsWorld.cpp, "Free flight").
   bool flying = false;
   bool mayFly = false;  // this step, by everything but what is near it
+  // While it flies packed: how many more steps along its velocity are known to be clear of every
+  // box it may touch, as long as the boxes of those layers keep the count `clearChanges`.
+  std::uint8_t clearSteps = 0;
   Vector3 lastPosition{0};
+  std::uint32_t clearChanges = 0;
 
   Rigidbody* body = nullptr;           // enabled body, or null
   std::vector<Collider*> colliders;    // enabled colliders, in the order they were enabled

@@ -351,6 +351,8 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   std::vector<std::vector<PairRecord>> flightPairs;  // per part: trigger pairs of candidates that fly
   std::vector<Actor*> flyers;            // flying through this step, unpacked
   std::uint32_t flyerLayers = 0;         // the layers of this step's candidates
+  // Of those layers, the broadphase's ChangesOf their masks (a new matrix gives a new sum too).
+  std::uint32_t layerChanges[kLayerCount] = {};
 
   // A body flying packed: what its flight reads and writes each step, in one cache line, in place
   // of its Bullet body (twelve lines). The body keeps what it had when it was packed,
@@ -926,6 +928,7 @@ void PhysicsWorld::OnPhysicsStep(float dt) {
 
   if (w.tree) w.tree->NoteMovingLayers();
   w.pairs.clear();  // the step records trigger pairs here
+  if (dt != w.stepDt && w.tree) w.tree->NoteEverythingChanged();  // the look aheads went by the old step
   w.stepDt = dt;
   w.world->stepSimulation(dt, 0, dt);
   if (!w.flyers.empty() || !w.flights.empty()) w.FlyOn(dt);
@@ -995,6 +998,7 @@ void PhysicsWorld::Impl::PushMoved(Actor& a) {
       FlightState& f = flights[static_cast<size_t>(a.flight)];
       f.origin = placed.getOrigin();  // the interpolation placement follows at the unpacking
       f.extent = m.getCollisionShape()->getMargin();
+      a.clearSteps = 0;
     } else {
       m.setWorldTransform(placed);
       // A kinematic body's velocity comes from its last and new placement, unless it teleports.
@@ -1144,6 +1148,29 @@ namespace {
 // this step is missed.
 constexpr btScalar kFlightClearance = 0.05f;
 
+// How far ahead a packed body's test looks along its velocity, in steps: one walk of the tree
+// then answers for the steps after it until the body comes near a box of a layer it may touch.
+constexpr int kClearLookAhead = 16;
+
+// The first step (from 0, in fractions) at which [boxLo, boxHi], moved by `step` each step,
+// overlaps [lo, hi]; a large number when it never does going forwards.
+btScalar FirstOverlap(const btVector3& boxLo, const btVector3& boxHi, const btVector3& step, const btVector3& lo,
+                      const btVector3& hi) {
+  btScalar enter = 0, leave = BT_LARGE_FLOAT;
+  for (int axis = 0; axis < 3; ++axis) {
+    const btScalar d = step[axis];
+    if (d == 0) {
+      if (boxLo[axis] > hi[axis] || boxHi[axis] < lo[axis]) return BT_LARGE_FLOAT;
+      continue;
+    }
+    btScalar from = (lo[axis] - boxHi[axis]) / d, to = (hi[axis] - boxLo[axis]) / d;
+    if (d < 0) std::swap(from, to);
+    enter = std::max(enter, from);
+    leave = std::min(leave, to);
+  }
+  return enter <= leave ? enter : BT_LARGE_FLOAT;
+}
+
 template <typename Visit>
 bool WalkTree(const btDbvtNode* node, const btDbvtVolume& box, Visit& visit) {
   if (!node || !Intersect(node->volume, box)) return true;
@@ -1172,8 +1199,17 @@ bool PhysicsWorld::Impl::ClearToFly(Actor& a, std::vector<PairRecord>& found) co
   // Flying bodies are not in the broadphase: one that may touch another flying body's layer
   // stays in Bullet.
   if (layerMasks[a.layer] & flyerLayers) return false;
-  btVector3 lo, hi;
+  const int group = int(1u << a.layer);
+  const int mask = int(layerMasks[a.layer]);
   const FlightState* packed = a.flight >= 0 ? &flights[static_cast<size_t>(a.flight)] : nullptr;
+  // A packed body moves by its velocity each step, so an earlier look ahead may still answer.
+  const std::uint32_t changes = layerChanges[static_cast<size_t>(a.layer)];
+  if (packed && a.clearSteps > 0 && a.clearChanges == changes) {
+    --a.clearSteps;
+    return true;
+  }
+  a.clearSteps = 0;
+  btVector3 lo, hi;
   if (packed) {
     // A sphere's bounds, as Bullet's sphere gives them.
     const btVector3 extent(packed->extent, packed->extent, packed->extent);
@@ -1185,14 +1221,33 @@ bool PhysicsWorld::Impl::ClearToFly(Actor& a, std::vector<PairRecord>& found) co
   const btScalar pad = gContactBreakingThreshold + kFlightClearance;
   lo -= btVector3(pad, pad, pad);
   hi += btVector3(pad, pad, pad);
-  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-  const int group = int(1u << a.layer);
-  const int mask = int(layerMasks[a.layer]);
-  bool clear = true;
+  // A packed body's walk also covers its boxes over the next steps, each a little larger for the
+  // rounding of the positions the steps will add up; this step's answer comes from its own box.
+  btVector3 step(0, 0, 0), nearLo = lo, nearHi = hi, aheadLo = lo, aheadHi = hi;
+  if (packed) {
+    step = packed->velocity * stepDt;
+    const btVector3 far = step * btScalar(kClearLookAhead);
+    const btScalar slack = btScalar(1e-3) + btScalar(1e-5) * (packed->origin.absolute() + far.absolute()).maxAxis();
+    nearLo -= btVector3(slack, slack, slack);
+    nearHi += btVector3(slack, slack, slack);
+    aheadLo = nearLo;
+    aheadHi = nearHi;
+    aheadLo.setMin(nearLo + far);
+    aheadHi.setMax(nearHi + far);
+  }
+  bool clear = true, near = false;
+  int clearAhead = kClearLookAhead;  // steps after this one known clear
   auto visit = [&](const btDbvtNode* leaf) {
     const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
     if (!(proxy->m_collisionFilterGroup & mask) || !(group & proxy->m_collisionFilterMask)) return true;
-    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+    if (!TestAabbAgainstAabb2(aheadLo, aheadHi, proxy->m_aabbMin, proxy->m_aabbMax)) return true;
+    if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) {
+      // Ahead: the steps before the first that may reach it stay clear (one less for rounding).
+      const btScalar first = FirstOverlap(nearLo, nearHi, step, proxy->m_aabbMin, proxy->m_aabbMax);
+      clearAhead = std::min(clearAhead, static_cast<int>(std::ceil(std::min(first, btScalar(kClearLookAhead + 2)))) - 2);
+      return true;
+    }
+    near = true;
     const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     const ObjectInfo info = Info(other);
     if (info.actor == &a || !info.solid) return true;
@@ -1208,8 +1263,13 @@ bool PhysicsWorld::Impl::ClearToFly(Actor& a, std::vector<PairRecord>& found) co
   };
   // The moving set is walked only when it holds a layer the body touches (bullets that touch only
   // walls and triggers skip the crowd and the bullets resting against walls).
+  const btDbvtVolume box = btDbvtVolume::FromMM(aheadLo, aheadHi);
   if (WalkTree(tree->m_sets[1].m_root, box, visit) && (mask & tree->movingGroups()))
     WalkTree(tree->m_sets[0].m_root, box, visit);
+  if (packed && !near && clearAhead > 0) {
+    a.clearSteps = static_cast<std::uint8_t>(clearAhead);
+    a.clearChanges = changes;
+  }
   return clear;
 }
 
@@ -1222,6 +1282,10 @@ void PhysicsWorld::Impl::BoundsUpdated() {
   // The candidates were listed before the step, in the order of `live`.
   const int count = static_cast<int>(flightCandidates.size());
   clearToFly.assign(flightCandidates.size(), 0);
+  for (auto bits = flyerLayers; bits; bits &= bits - 1) {
+    const int layer = std::countr_zero(bits);
+    layerChanges[static_cast<size_t>(layer)] = tree->ChangesOf(int(layerMasks[layer]));
+  }
   const bool shared = workers && count >= 256;
   const int parts = shared ? PartsFor(count, workers->threads()) : 1;
   flightPairs.resize(static_cast<size_t>(parts));
@@ -1318,6 +1382,7 @@ bool PhysicsWorld::Impl::MayPack(const Actor& a) const {
 void PhysicsWorld::Impl::Pack(Actor& a) {
   const btRigidBody& m = *a.main;
   a.flight = static_cast<int>(flights.size());
+  a.clearSteps = 0;
   flights.push_back({m.getWorldTransform().getOrigin(), m.getLinearVelocity(), m.getInterpolationLinearVelocity(), &a,
                      m.getCollisionShape()->getMargin(), AwakeSpeed2(m)});
 }
@@ -1339,6 +1404,7 @@ void PhysicsWorld::Impl::Unpack(Actor& a) {
   f = last;
   flights.pop_back();
   a.flight = -1;
+  a.clearSteps = 0;
 }
 
 // Code sets a packed body's velocity: kept packed while the body stays awake at it (its wake-up
@@ -1349,6 +1415,7 @@ bool PhysicsWorld::Impl::SetFlightVelocity(Actor& a, const btVector3& v) {
     Unpack(a);
     return false;
   }
+  if (v != f.velocity) a.clearSteps = 0;
   f.velocity = v;
   return true;
 }

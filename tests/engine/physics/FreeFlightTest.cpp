@@ -250,6 +250,85 @@ TEST(FreeFlight, FewFlyingBodiesAfterManyLeaveNoPairsBehind) {
 
 namespace {
 
+// A packed body's test looks some steps ahead along its velocity and skips the steps it found
+// clear. Whatever makes that look ahead wrong in mid-flight (a turn, a jump, a box made or moved
+// in its way, a new size, a longer step, a layer it now touches) must not let it pass through.
+TEST(FreeFlight, WhatChangesInMidFlightIsMetAsBulletWouldMeetIt) {
+  struct Case {
+    const char* name;
+    std::function<void(testing_support::TestWorld&, Rigidbody&, Vector3& velocity)> change;
+    const char* expected;  // an event of the run
+  };
+  const Case cases[] = {
+      {"turned", [](auto&, Rigidbody&, Vector3& v) { v = {10, 0, 10}; }, "bullet collision side"},
+      {"put ahead", [](auto&, Rigidbody& rb, Vector3&) { rb.SetPosition({0, 1, 4.5f}); }, "bullet collision end"},
+      {"grown", [](auto&, Rigidbody& rb, Vector3&) { rb.transform().SetLocalScale(Vector3(12)); }, "bullet collision side"},
+      {"box made", [](testing_support::TestWorld& w, Rigidbody&, Vector3&) {
+         SceneObject* o = w.Create("made");
+         o->SetLayer(kWalls);
+         o->transform().SetPosition({0, 1, 3.25f});
+         o->AddComponent<engine::BoxCollider>()->SetSize({1, 2, 0.5f});
+       }, "bullet collision made"},
+      {"box moved", [](testing_support::TestWorld& w, Rigidbody&, Vector3&) {
+         w.scene().Find("far")->transform().SetPosition({0, 1, 3.25f});
+       }, "bullet collision far"},
+      {"longer step", [](testing_support::TestWorld& w, Rigidbody&, Vector3&) { w.engine().time().fixedDeltaTime = 0.05f; },
+       "bullet collision end"},
+      {"gates touched", [](testing_support::TestWorld& w, Rigidbody&, Vector3&) {
+         w.engine().Get<engine::PhysicsWorld>().SetLayersTouch(kBullets, kGates, true);
+       }, "bullet trigger gate"},
+  };
+  for (const Case& c : cases) {
+    std::string runs[2];
+    int packed = 0;
+    for (int k = 0; k < 2; ++k) {
+      engine::EngineDef def;
+      def.physics.freeFlight = k == 0;
+      testing_support::TestWorld world(0.02f, std::move(def));
+      world.engine().time().fixedDeltaTime = 0.02f;
+      auto& physics = world.engine().Get<engine::PhysicsWorld>();
+      physics.SetLayersTouch(kBullets, kBullets, false);
+      physics.SetLayersTouch(kBullets, kGates, false);
+      testing_support::Recorder rec;
+      auto box = [&](const char* name, int layer, Vector3 at, Vector3 size, bool trigger) {
+        SceneObject* o = world.Create(name);
+        o->SetLayer(layer);
+        o->transform().SetPosition(at);
+        auto* b = o->AddComponent<engine::BoxCollider>();
+        b->SetSize(size);
+        b->SetIsTrigger(trigger);
+      };
+      box("side", kWalls, {1.6f, 1, 20}, {1, 2, 40}, false);  // along the way, 1.1 from it
+      box("end", kWalls, {0, 1, 5.25f}, {4, 2, 0.5f}, false);  // across it, at z = 5
+      box("far", kWalls, {0, 1, 30}, {1, 2, 0.5f}, false);
+      box("gate", kGates, {0, 1, 3}, {4, 2, 0.5f}, true);
+      SceneObject* o = world.Create("bullet");
+      o->SetLayer(kBullets);
+      o->transform().SetPosition({0, 1, 0});
+      o->AddComponent<engine::SphereCollider>()->SetRadius(0.1f);
+      auto* rb = o->AddComponent<Rigidbody>();
+      rb->SetUseGravity(false);
+      rb->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+      o->AddComponent<ExactProbe>()->rec = &rec;
+      auto velocity = std::make_shared<Vector3>(0, 0, 10);
+      Scene::Drive(o, [rb, velocity](Driver&) { rb->SetVelocity(*velocity); });
+      for (int step = 0; step < 40; ++step) {
+        if (step == 10) {
+          if (k == 0) packed = physics.stats().flying;
+          c.change(world, *rb, *velocity);
+        }
+        world.Step();
+        runs[k] += Bits(rb->position()) + "\n";
+        for (const std::string& e : rec.entries()) runs[k] += e.substr(0, e.find(" at ")) + "\n";
+        rec.Clear();
+      }
+    }
+    EXPECT_EQ(packed, 1) << c.name << ": it flew free until the change";
+    EXPECT_NE(runs[1].find(c.expected), std::string::npos) << c.name;
+    EXPECT_EQ(runs[0], runs[1]) << c.name;
+  }
+}
+
 // A body free to turn, flying alone, grown by code in mid-flight and then twisted: it turns by its
 // new inertia, as it does when Bullet moves it all along.
 TEST(FreeFlight, ABodyResizedInFlightTurnsByItsNewInertia) {
