@@ -95,6 +95,9 @@ class Component : public Object {
 
   SceneObject* owner_ = nullptr;
   const ComponentHooks* hooks_ = nullptr;
+  // Destroyed, or on a destroyed object: no more frame calls. Beside the hooks, so a walk of the
+  // frame lists reads one line of each component, not its object too.
+  bool callsOff_ = false;
   bool enabled_ = true;
   bool enabledState_ = false;  // OnEnable delivered and not yet undone by OnDisable
   bool created_ = false;

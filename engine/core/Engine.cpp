@@ -192,7 +192,7 @@ void Engine::RunList(HookList list) {
   for (Component* c : lists_[static_cast<int>(list)].Walk()) {
     // A component destroyed earlier in the frame, or on a destroyed object, gets no more frame
     // calls: it stays readable until the end of the frame, but acts no more.
-    if (c->doomed() || c->gameObject().doomed()) continue;
+    if (c->callsOff_) continue;
     switch (list) {
       case HookList::Update: c->hooks_->update(c); break;
       case HookList::FixedUpdate: c->hooks_->fixedUpdate(c); break;
@@ -352,6 +352,7 @@ void Engine::Destroy(SceneObject* object) {
     SceneObject* o = stack.back();
     stack.pop_back();
     o->doomed_ = true;
+    for (auto& c : o->components_) c->callsOff_ = true;
     for (auto& ch : o->children_) stack.push_back(ch.get());
   }
   pendingDestroy_.emplace_back(object);
@@ -360,6 +361,7 @@ void Engine::Destroy(SceneObject* object) {
 void Engine::Destroy(Component* component) {
   if (!component || component->doomed()) return;
   component->doomed_ = true;
+  component->callsOff_ = true;
   pendingDestroy_.emplace_back(component);
 }
 
@@ -391,6 +393,7 @@ void Engine::DestroyNow(SceneObject& object) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
       c.doomed_ = true;
+      c.callsOff_ = true;
       StopRoutines(c);
       if (c.created_ && c.hooks_->destroy) c.hooks_->destroy(&c);
     }

@@ -88,6 +88,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, const Compo
   Component* c = component.get();
   c->owner_ = this;
   c->hooks_ = &hooks;
+  c->callsOff_ = doomed();  // it may still start this frame
   components_.push_back(std::move(component));
   if (activeInHierarchy_ && wasActive_) {
     c->created_ = true;

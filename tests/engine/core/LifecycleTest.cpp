@@ -17,7 +17,7 @@ class Probe : public Component {
  public:
   Recorder* rec = nullptr;
   std::string tagName;
-  std::function<void(Probe&)> onUpdate, onCreate, onEnable, onStart, onDisable, onDestroy;
+  std::function<void(Probe&)> onUpdate, onFixed, onCreate, onEnable, onStart, onDisable, onDestroy;
 
   void Log(const char* hook) {
     if (rec) rec->Add(tagName + ":" + hook);
@@ -26,7 +26,7 @@ class Probe : public Component {
   void OnEnable() { Log("Enable"); if (onEnable) onEnable(*this); }
   void OnStart() { Log("Start"); if (onStart) onStart(*this); }
   void OnUpdate() { Log("Update"); if (onUpdate) onUpdate(*this); }
-  void OnFixedUpdate() { Log("Fixed"); }
+  void OnFixedUpdate() { Log("Fixed"); if (onFixed) onFixed(*this); }
   void OnLateUpdate() { Log("Late"); }
   void OnDisable() { Log("Disable"); if (onDisable) onDisable(*this); }
   void OnDestroy() { Log("Destroy"); if (onDestroy) onDestroy(*this); }
@@ -173,6 +173,25 @@ TEST(Lifecycle, ChangesFromInsideCallsAreSafe) {
   EXPECT_EQ(rec.Count("c:Update"), 2u);
   EXPECT_EQ(rec.Count("d:Update"), 5u);
   EXPECT_EQ(d->transform().parent(), &a->transform());
+}
+
+// A component added in a physics step to an object destroyed in it starts in that frame (its
+// starts come after the steps) but gets no frame calls, like the object's own components.
+TEST(Lifecycle, AComponentAddedToADestroyedObjectGetsNoFrameCalls) {
+  Recorder rec;
+  TestWorld w(0.02f);
+  Probe* doomed = AddProbeInactive(w, rec, "doomed", [](Probe&) {});
+  Probe* a = AddProbeInactive(w, rec, "a", [&](Probe& p) {
+    p.onFixed = [&](Probe&) {
+      if (rec.Count("a:Fixed") != 2) return;
+      w.engine().Destroy(&doomed->gameObject());
+      AddProbe(&doomed->gameObject(), rec, "late");
+    };
+  });
+  for (Probe* p : {doomed, a}) p->gameObject().SetActive(true);
+  w.Step(4);
+  EXPECT_EQ(rec.Count("late:Start"), 1u);
+  EXPECT_EQ(rec.Count("late:Update") + rec.Count("late:Late"), 0u);
 }
 
 TEST(Lifecycle, DestroyFromOnDestroyAndDisableFromOnEnable) {
