@@ -1382,7 +1382,6 @@ bool PhysicsWorld::Impl::MayPack(const Actor& a) const {
 void PhysicsWorld::Impl::Pack(Actor& a) {
   const btRigidBody& m = *a.main;
   a.flight = static_cast<int>(flights.size());
-  a.clearSteps = 0;
   flights.push_back({m.getWorldTransform().getOrigin(), m.getLinearVelocity(), m.getInterpolationLinearVelocity(), &a,
                      m.getCollisionShape()->getMargin(), AwakeSpeed2(m)});
 }

@@ -41,6 +41,17 @@ class ExactProbe : public engine::Component {
   }
 };
 
+SceneObject* MakeBox(testing_support::TestWorld& world, const std::string& name, int layer, const Vector3& at,
+                     const Vector3& size, bool trigger) {
+  SceneObject* o = world.Create(name);
+  o->SetLayer(layer);
+  o->transform().SetPosition(at);
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->SetSize(size);
+  box->SetIsTrigger(trigger);
+  return o;
+}
+
 struct Scene {
   testing_support::TestWorld world;
   testing_support::Recorder rec;
@@ -140,12 +151,7 @@ struct Scene {
     return def;
   }
   SceneObject* Box(const std::string& name, int layer, const Vector3& at, const Vector3& size, bool trigger) {
-    SceneObject* o = world.Create(name);
-    o->SetLayer(layer);
-    o->transform().SetPosition(at);
-    auto* box = o->AddComponent<engine::BoxCollider>();
-    box->SetSize(size);
-    box->SetIsTrigger(trigger);
+    SceneObject* o = MakeBox(world, name, layer, at, size, trigger);
     Probe(o);
     return o;
   }
@@ -264,10 +270,7 @@ TEST(FreeFlight, WhatChangesInMidFlightIsMetAsBulletWouldMeetIt) {
       {"put ahead", [](auto&, Rigidbody& rb, Vector3&) { rb.SetPosition({0, 1, 4.5f}); }, "bullet collision end"},
       {"grown", [](auto&, Rigidbody& rb, Vector3&) { rb.transform().SetLocalScale(Vector3(12)); }, "bullet collision side"},
       {"box made", [](testing_support::TestWorld& w, Rigidbody&, Vector3&) {
-         SceneObject* o = w.Create("made");
-         o->SetLayer(kWalls);
-         o->transform().SetPosition({0, 1, 3.25f});
-         o->AddComponent<engine::BoxCollider>()->SetSize({1, 2, 0.5f});
+         MakeBox(w, "made", kWalls, {0, 1, 3.25f}, {1, 2, 0.5f}, false);
        }, "bullet collision made"},
       {"box moved", [](testing_support::TestWorld& w, Rigidbody&, Vector3&) {
          w.scene().Find("far")->transform().SetPosition({0, 1, 3.25f});
@@ -290,18 +293,10 @@ TEST(FreeFlight, WhatChangesInMidFlightIsMetAsBulletWouldMeetIt) {
       physics.SetLayersTouch(kBullets, kBullets, false);
       physics.SetLayersTouch(kBullets, kGates, false);
       testing_support::Recorder rec;
-      auto box = [&](const char* name, int layer, Vector3 at, Vector3 size, bool trigger) {
-        SceneObject* o = world.Create(name);
-        o->SetLayer(layer);
-        o->transform().SetPosition(at);
-        auto* b = o->AddComponent<engine::BoxCollider>();
-        b->SetSize(size);
-        b->SetIsTrigger(trigger);
-      };
-      box("side", kWalls, {1.6f, 1, 20}, {1, 2, 40}, false);  // along the way, 1.1 from it
-      box("end", kWalls, {0, 1, 5.25f}, {4, 2, 0.5f}, false);  // across it, at z = 5
-      box("far", kWalls, {0, 1, 30}, {1, 2, 0.5f}, false);
-      box("gate", kGates, {0, 1, 3}, {4, 2, 0.5f}, true);
+      MakeBox(world, "side", kWalls, {1.6f, 1, 20}, {1, 2, 40}, false);  // along the way, 1.1 from it
+      MakeBox(world, "end", kWalls, {0, 1, 5.25f}, {4, 2, 0.5f}, false);  // across it, at z = 5
+      MakeBox(world, "far", kWalls, {0, 1, 30}, {1, 2, 0.5f}, false);
+      MakeBox(world, "gate", kGates, {0, 1, 3}, {4, 2, 0.5f}, true);
       SceneObject* o = world.Create("bullet");
       o->SetLayer(kBullets);
       o->transform().SetPosition({0, 1, 0});
