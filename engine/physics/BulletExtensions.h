@@ -1,12 +1,14 @@
 #pragma once
 // Subclasses of Bullet's own classes that make crowds cheap: a pair cache that drops a leaving
-// box's pairs by lookup, a tree broadphase that handles moving boxes with less work, and a
-// dynamics world with constant-time removal of moving bodies. They override Bullet's internals
+// box's pairs by lookup, a tree broadphase that handles moving boxes with less work, a contact
+// solver that spares bodies that cannot turn the angular half of its work, and a dynamics world
+// with constant-time removal of moving bodies. They override Bullet's internals
 // (protected members and the order of its calls), so they are tied to the version they were
 // written and measured against: a new Bullet must be checked against them before the number
 // below is changed.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -303,6 +305,127 @@ class CrowdBroadphase : public btDbvtBroadphase {
   float lookAhead_;
   int movingGroups_ = -1;
   std::uint32_t changes_[32] = {};  // per layer bit, see ChangesOf
+};
+
+// Bullet's sequential-impulse solver, with its scalar rows (the inner loop: one contact's normal,
+// friction or penetration row against its two bodies) and, for an island of contacts only, its
+// iteration over them, written here with one change: a body that cannot turn (a zero angular
+// factor: every body with frozen rotation) is not given the angular half of an impulse. Bullet
+// adds that half as the row's angular part times the zero factor, a signed zero, to a change of
+// angular velocity that starts at zero and so stays zero: leaving it out gives the same bits, for
+// finite values. The angular dot products are still taken, in Bullet's order. The iteration calls
+// the rows directly instead of through Bullet's pointers. Together they take a tenth off a
+// crowd's solve.
+class ContactSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override {
+    const btScalar r = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    // Bullet's set-up picks its row solvers whenever the solver mode changes: ours go in after it.
+    m_resolveSingleConstraintRowGeneric = &RowGeneric;
+    m_resolveSingleConstraintRowLowerLimit = &RowLowerLimit;
+    m_resolveSplitPenetrationImpulse = &RowPenetration;
+    return r;
+  }
+
+  // One iteration over an island with contacts only, in Bullet's order (every normal row, then
+  // every friction row within the normal impulse times the friction). Anything else (joints,
+  // rolling friction, a random or interleaved order) goes Bullet's way.
+  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                                int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                                const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override {
+    if (numConstraints != 0 || m_tmpSolverNonContactConstraintPool.size() != 0 ||
+        m_tmpSolverContactRollingFrictionConstraintPool.size() != 0 ||
+        (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)))
+      return btSequentialImpulseConstraintSolver::solveSingleIteration(
+          iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    btScalar largest = 0.f;  // the largest squared change, which Bullet's early exit reads
+    if (iteration >= info.m_numIterations) return largest;
+    btSolverBody* const solverBodies = &m_tmpSolverBodyPool[0];
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    for (int j = 0; j < contacts; ++j) {
+      const btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+      const btScalar change = Row<Kind::Normal>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c);
+      largest = btMax(largest, change * change);
+    }
+    const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
+    for (int j = 0; j < frictions; ++j) {
+      btSolverConstraint& c = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+      const btScalar total = m_tmpSolverContactConstraintPool[c.m_frictionIndex].m_appliedImpulse;
+      if (!(total > btScalar(0))) continue;
+      c.m_lowerLimit = -(c.m_friction * total);
+      c.m_upperLimit = c.m_friction * total;
+      const btScalar change = Row<Kind::Friction>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c);
+      largest = btMax(largest, change * change);
+    }
+    return largest;
+  }
+
+  // A row with lower and upper limits (friction), one with a lower limit only (a contact's
+  // normal), and a contact's penetration row (split impulse).
+  static btScalar RowGeneric(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+    return Row<Kind::Friction>(a, b, c);
+  }
+  static btScalar RowLowerLimit(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+    return Row<Kind::Normal>(a, b, c);
+  }
+  static btScalar RowPenetration(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+    return Row<Kind::Penetration>(a, b, c);
+  }
+
+ private:
+  // The three differ in their limits and in what they work on: a penetration row pushes the
+  // bodies' separate push velocities towards its own target, and only when it has one.
+  enum class Kind { Friction, Normal, Penetration };
+  template <Kind kKind>
+  [[gnu::always_inline]] static btScalar Row(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+    constexpr bool kPush = kKind == Kind::Penetration;
+    btScalar deltaImpulse = 0.f;
+    if (kPush && !c.m_rhsPenetration) return deltaImpulse * (1. / c.m_jacDiagABInv);
+    btScalar& applied = kPush ? c.m_appliedPushImpulse : c.m_appliedImpulse;
+    btVector3& linearA = kPush ? a.m_pushVelocity : a.m_deltaLinearVelocity;
+    btVector3& angularA = kPush ? a.m_turnVelocity : a.m_deltaAngularVelocity;
+    btVector3& linearB = kPush ? b.m_pushVelocity : b.m_deltaLinearVelocity;
+    btVector3& angularB = kPush ? b.m_turnVelocity : b.m_deltaAngularVelocity;
+    deltaImpulse = (kPush ? c.m_rhsPenetration : c.m_rhs) - btScalar(applied) * c.m_cfm;
+    const btScalar deltaVel1Dotn = c.m_contactNormal1.dot(linearA) + c.m_relpos1CrossNormal.dot(angularA);
+    const btScalar deltaVel2Dotn = c.m_contactNormal2.dot(linearB) + c.m_relpos2CrossNormal.dot(angularB);
+    deltaImpulse -= deltaVel1Dotn * c.m_jacDiagABInv;
+    deltaImpulse -= deltaVel2Dotn * c.m_jacDiagABInv;
+    const btScalar sum = btScalar(applied) + deltaImpulse;
+    if (sum < c.m_lowerLimit) {
+      deltaImpulse = c.m_lowerLimit - applied;
+      applied = c.m_lowerLimit;
+    } else if (kKind == Kind::Friction && sum > c.m_upperLimit) {
+      deltaImpulse = c.m_upperLimit - applied;
+      applied = c.m_upperLimit;
+    } else {
+      applied = sum;
+    }
+    Apply(a, linearA, angularA, c.m_contactNormal1 * a.internalGetInvMass(), c.m_angularComponentA, deltaImpulse);
+    Apply(b, linearB, angularB, c.m_contactNormal2 * b.internalGetInvMass(), c.m_angularComponentB, deltaImpulse);
+    return deltaImpulse * (1. / c.m_jacDiagABInv);
+  }
+  // Bullet's btSolverBody::internalApplyImpulse (and its push twin), without the angular half for
+  // a body that cannot turn.
+  [[gnu::always_inline]] static void Apply(const btSolverBody& body, btVector3& linearVelocity, btVector3& angularVelocity,
+                                           const btVector3& linearComponent, const btVector3& angularComponent,
+                                           btScalar impulse) {
+    if (!body.m_originalBody) return;
+    linearVelocity += linearComponent * impulse * body.m_linearFactor;
+    if (Turns(body)) angularVelocity += angularComponent * (impulse * body.m_angularFactor);
+  }
+  // Whether any axis of the angular factor is other than a zero of either sign, read as bits:
+  // three float comparisons cost about what the angular half they spare does.
+  static bool Turns(const btSolverBody& body) {
+    std::uint64_t xy;
+    std::uint32_t z;
+    std::memcpy(&xy, &body.m_angularFactor.m_floats[0], sizeof xy);
+    std::memcpy(&z, &body.m_angularFactor.m_floats[2], sizeof z);
+    return ((xy | z) & 0x7fffffff7fffffffull) != 0;
+  }
 };
 
 // Bullet's integration of a body over one step. A body that does not turn (no angular velocity:

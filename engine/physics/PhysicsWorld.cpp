@@ -329,7 +329,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   std::unique_ptr<LayeredPairCache> pairCache;  // the tree's; outlives it
   std::unique_ptr<btBroadphaseInterface> broadphase;
   CrowdBroadphase* tree = nullptr;  // the broadphase, when it is the tree
-  btSequentialImpulseConstraintSolver solver;
+  physics_detail::ContactSolver solver;
   std::unique_ptr<DynamicsWorld> world;
   PairFilter filter;
   btEmptyShape emptyShape;
