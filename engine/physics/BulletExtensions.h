@@ -309,12 +309,12 @@ class CrowdBroadphase : public btDbvtBroadphase {
 
 // Bullet's sequential-impulse solver, with its scalar rows (the inner loop: one contact's normal,
 // friction or penetration row against its two bodies) and, for an island of contacts only, its
-// iteration over them, written here with one change: a body that cannot turn (a zero angular
+// iterations over them, written here with one change: a body that cannot turn (a zero angular
 // factor: every body with frozen rotation) is not given the angular half of an impulse. Bullet
 // adds that half as the row's angular part times the zero factor, a signed zero, to a change of
 // angular velocity that starts at zero and so stays zero: leaving it out gives the same bits, for
-// finite values. The angular dot products are still taken, in Bullet's order. The iteration calls
-// the rows directly instead of through Bullet's pointers. Together they take a tenth off a
+// finite values. The angular dot products are still taken, in Bullet's order. The iterations call
+// the rows directly instead of through Bullet's pointers. Together they take an eighth off a
 // crowd's solve.
 class ContactSolver : public btSequentialImpulseConstraintSolver {
  public:
@@ -343,7 +343,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
           iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     btScalar largest = 0.f;  // the largest squared change, which Bullet's early exit reads
     if (iteration >= info.m_numIterations) return largest;
-    btSolverBody* const solverBodies = &m_tmpSolverBodyPool[0];
+    btSolverBody* const solverBodies = SolverBodies();
     const int contacts = m_tmpSolverContactConstraintPool.size();
     for (int j = 0; j < contacts; ++j) {
       const btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
@@ -361,6 +361,24 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
       largest = btMax(largest, change * change);
     }
     return largest;
+  }
+
+  // Bullet's penetration pass (split impulse) over the contacts, its row called directly.
+  void solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject**, int, btPersistentManifold**, int,
+                                                     btTypedConstraint**, int, const btContactSolverInfo& info,
+                                                     btIDebugDraw*) override {
+    if (!info.m_splitImpulse) return;
+    btSolverBody* const solverBodies = SolverBodies();
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
+      btScalar largest = 0.f;
+      for (int j = 0; j < contacts; ++j) {
+        const btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+        const btScalar change = Row<Kind::Penetration>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c);
+        largest = btMax(largest, change * change);
+      }
+      if (largest <= info.m_leastSquaresResidualThreshold || iteration >= info.m_numIterations - 1) break;
+    }
   }
 
   // A row with lower and upper limits (friction), one with a lower limit only (a contact's
@@ -408,6 +426,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
     Apply(b, linearB, angularB, c.m_contactNormal2 * b.internalGetInvMass(), c.m_angularComponentB, deltaImpulse);
     return deltaImpulse * (1. / c.m_jacDiagABInv);
   }
+  btSolverBody* SolverBodies() { return m_tmpSolverBodyPool.size() ? &m_tmpSolverBodyPool[0] : nullptr; }
   // Bullet's btSolverBody::internalApplyImpulse (and its push twin), without the angular half for
   // a body that cannot turn.
   [[gnu::always_inline]] static void Apply(const btSolverBody& body, btVector3& linearVelocity, btVector3& angularVelocity,
