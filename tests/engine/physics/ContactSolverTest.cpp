@@ -55,25 +55,25 @@ void Fill(btSolverBody& body, Kind kind, std::mt19937& rng) {
   }
 }
 
-void Fill(btSolverConstraint& c, std::mt19937& rng, int limits) {
+// The row's case: 0 wide limits; 1 a narrow band that the sum leaves above or below; 2 no
+// penetration target; 3 a lever whose dot product with a zero change is a negative zero.
+void Fill(btSolverConstraint& c, std::mt19937& rng, int variant) {
   std::memset(static_cast<void*>(&c), 0, sizeof c);
   std::uniform_real_distribution<float> d(-1, 1);
   c.m_contactNormal1 = Random3(rng, 1).normalized();
   c.m_contactNormal2 = -c.m_contactNormal1;
-  // A negative lever in every axis makes the dot product with a zero change a negative zero.
-  c.m_relpos1CrossNormal = limits == 3 ? btVector3(-0.3f, -0.2f, -0.1f) : Random3(rng, 1);
+  c.m_relpos1CrossNormal = variant == 3 ? btVector3(-0.3f, -0.2f, -0.1f) : Random3(rng, 1);
   c.m_relpos2CrossNormal = Random3(rng, 1);
   c.m_angularComponentA = Random3(rng, 1);
   c.m_angularComponentB = Random3(rng, 1);
   c.m_jacDiagABInv = 0.5f + 0.5f * std::abs(d(rng));
   c.m_rhs = 4 * d(rng);
-  c.m_rhsPenetration = limits == 2 ? 0.f : 4 * d(rng);
+  c.m_rhsPenetration = variant == 2 ? 0.f : 4 * d(rng);
   c.m_cfm = 0.01f * std::abs(d(rng));
   c.m_appliedImpulse = d(rng);
   c.m_appliedPushImpulse = d(rng);
-  // 0: wide limits; 1: a narrow band that the sum leaves above or below.
-  c.m_lowerLimit = limits == 1 ? -0.05f : -1e3f;
-  c.m_upperLimit = limits == 1 ? 0.05f : 1e3f;
+  c.m_lowerLimit = variant == 1 ? -0.05f : -1e3f;
+  c.m_upperLimit = variant == 1 ? 0.05f : 1e3f;
 }
 
 TEST(ContactSolver, RowsLeaveTheSameBitsAsBullets) {
@@ -90,14 +90,14 @@ TEST(ContactSolver, RowsLeaveTheSameBitsAsBullets) {
   for (const RowPair& row : rows)
     for (Kind ka : kinds)
       for (Kind kb : kinds)
-        for (int limits = 0; limits < 4; ++limits)
+        for (int variant = 0; variant < 4; ++variant)
           for (unsigned seed = 1; seed <= 25; ++seed) {
-            std::mt19937 rng(seed * 977u + static_cast<unsigned>(limits));
+            std::mt19937 rng(seed * 977u + static_cast<unsigned>(variant));
             btSolverBody a0, b0;
             btSolverConstraint c0;
             Fill(a0, ka, rng);
             Fill(b0, kb, rng);
-            Fill(c0, rng, limits);
+            Fill(c0, rng, variant);
             // Copied byte for byte, padding too, so that the comparison below sees only the rows.
             btSolverBody a1, b1;
             btSolverConstraint c1;
@@ -111,7 +111,7 @@ TEST(ContactSolver, RowsLeaveTheSameBitsAsBullets) {
               ASSERT_TRUE(SameBits(&theirs, &ours, sizeof ours)) << row.name << " seed " << seed << " pass " << pass;
             }
             const auto where = [&] {
-              return ::testing::Message() << row.name << ", bodies " << int(ka) << "/" << int(kb) << ", limits " << limits
+              return ::testing::Message() << row.name << ", bodies " << int(ka) << "/" << int(kb) << ", case " << variant
                                           << ", seed " << seed;
             };
             ASSERT_TRUE(SameBits(&a0, &a1, sizeof a0)) << where();
