@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -65,13 +66,19 @@ struct EntryCounter : engine::Component {
   void OnTriggerEnter(engine::Collider&) { ++*entries; }
 };
 
+// The jitter's seed: THRONG_BENCH_SEED, to see how much a result owes to one layout, else 1234.
+unsigned Seed() {
+  const char* seed = std::getenv("THRONG_BENCH_SEED");
+  return seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 1234u;
+}
+
 struct Scene {
   std::unique_ptr<engine::Engine> running;
   engine::Engine& engine;
   engine::PhysicsWorld* physics = nullptr;
   long entries = 0;
   std::vector<Rigidbody*> members;
-  std::mt19937 random{1234};
+  std::mt19937 random{Seed()};
 
   explicit Scene(const engine::PhysicsSettings& settings)
       : running(engine::CreateEngine({.physics = settings})), engine(*running) {
@@ -162,7 +169,8 @@ void BM_CrowdPhysics(benchmark::State& state) { CrowdPhysics(state, {}); }
 
 // Variants: 0 defaults, 1 sweep-and-prune broadphase, 2 four solver iterations, 3 no sleeping,
 // 4 no look-ahead of tree volumes, 5 one step of look-ahead, 6 pairs found once per step,
-// 7 six steps of look-ahead, 8 no free flight (every bullet stays in Bullet).
+// 7 six steps of look-ahead, 8 no free flight (every bullet stays in Bullet), 9 members' contacts
+// left to Bullet (its capsule test and manifolds).
 void BM_CrowdPhysicsVariant(benchmark::State& state) {
   engine::PhysicsSettings s;
   switch (state.range(2)) {
@@ -174,6 +182,7 @@ void BM_CrowdPhysicsVariant(benchmark::State& state) {
     case 6: s.deferredCollide = true; break;
     case 7: s.velocityPrediction = 6; break;
     case 8: s.freeFlight = false; break;
+    case 9: s.crowdContacts = false; break;
     default: break;
   }
   CrowdPhysics(state, s);
@@ -215,7 +224,7 @@ BENCHMARK(BM_CrowdPhysics)
     ->Apply(Standard);
 BENCHMARK(BM_CrowdPhysicsVariant)
     ->Name("crowd_physics_variant")
-    ->ArgsProduct({{1000}, {5000}, {1, 2, 3, 4, 5, 6, 7, 8}})
+    ->ArgsProduct({{1000}, {5000}, {1, 2, 3, 4, 5, 6, 7, 8, 9}})
     ->Apply(Standard);
 BENCHMARK(BM_CrowdPhysicsThreads)
     ->Name("crowd_physics_threads")

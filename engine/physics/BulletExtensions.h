@@ -15,6 +15,8 @@
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include "engine/physics/CrowdContacts.h"
+
 static_assert(BT_BULLET_VERSION == 324, "written against Bullet 3.24's internals: review BulletExtensions.h");
 
 namespace engine::physics_detail {
@@ -327,8 +329,15 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
     m_resolveSingleConstraintRowGeneric = &RowGeneric;
     m_resolveSingleConstraintRowLowerLimit = &RowLowerLimit;
     m_resolveSplitPenetrationImpulse = &RowPenetration;
+    if (crowd) crowd->Setup(SolverBodies(), info);
     return r;
   }
+  btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {
+    if (crowd) crowd->Finish();
+    return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+  }
+
+  CrowdContacts* crowd = nullptr;  // the crowd's contacts, solved beside Bullet's own rows
 
   // One iteration over an island with contacts only, in Bullet's order (every normal row, then
   // every friction row within the normal impulse times the friction). Anything else (joints,
@@ -338,9 +347,15 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
                                 const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override {
     if (numConstraints != 0 || m_tmpSolverNonContactConstraintPool.size() != 0 ||
         m_tmpSolverContactRollingFrictionConstraintPool.size() != 0 ||
-        (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)))
-      return btSequentialImpulseConstraintSolver::solveSingleIteration(
+        (info.m_solverMode & (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS))) {
+      btScalar largest = btSequentialImpulseConstraintSolver::solveSingleIteration(
           iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+      if (crowd && iteration < info.m_numIterations) {
+        largest = btMax(largest, crowd->SolveNormals(SolverBodies()));
+        largest = btMax(largest, crowd->SolveFrictions(SolverBodies()));
+      }
+      return largest;
+    }
     btScalar largest = 0.f;  // the largest squared change, which Bullet's early exit reads
     if (iteration >= info.m_numIterations) return largest;
     btSolverBody* const solverBodies = SolverBodies();
@@ -350,6 +365,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
       const btScalar change = Row<Kind::Normal>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c);
       largest = btMax(largest, change * change);
     }
+    if (crowd) largest = btMax(largest, crowd->SolveNormals(solverBodies));
     const int frictions = m_tmpSolverContactFrictionConstraintPool.size();
     for (int j = 0; j < frictions; ++j) {
       btSolverConstraint& c = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
@@ -360,6 +376,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
       const btScalar change = Row<Kind::Friction>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c);
       largest = btMax(largest, change * change);
     }
+    if (crowd) largest = btMax(largest, crowd->SolveFrictions(solverBodies));
     return largest;
   }
 
@@ -377,6 +394,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
         const btScalar change = Row<Kind::Penetration>(solverBodies[c.m_solverBodyIdA], solverBodies[c.m_solverBodyIdB], c);
         largest = btMax(largest, change * change);
       }
+      if (crowd) largest = btMax(largest, crowd->SolvePenetrations(solverBodies));
       if (largest <= info.m_leastSquaresResidualThreshold || iteration >= info.m_numIterations - 1) break;
     }
   }

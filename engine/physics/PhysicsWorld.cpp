@@ -60,6 +60,7 @@ struct PairRecord {
   Collider* a;
   Collider* b;
   const btPersistentManifold* manifold;
+  const physics_detail::CrowdPairAlgorithm* crowd;  // a pair of members touching (no manifold)
   int point;
   bool aIsBody0;
 };
@@ -149,6 +150,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
     struct Part {
       std::vector<std::pair<bool, btPersistentManifold*>> manifolds;  // made (true) or released, in order
       std::vector<PairRecord> triggerPairs;
+      std::vector<physics_detail::CrowdContact> crowd;
     };
     static inline thread_local Part* current = nullptr;  // the part this thread works on, if any
     std::vector<Part> parts;
@@ -208,8 +210,10 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
       WorkerThreads* workers = impl->workers.get();
       btBroadphasePairArray& all = cache->getOverlappingPairArray();
       if (impl->settings.sameLayerPartners > 0 && impl->pairCache) Budget(all);
+      impl->crowd.step.clear();
       if (!workers || all.size() < 64 || info.m_deterministicOverlappingPairs) {
         btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, d);
+        impl->crowd.Settle();
         return;
       }
       const int count = PartsFor(all.size(), workers->threads());
@@ -218,8 +222,11 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
         Part& p = parts[static_cast<size_t>(part)];
         p.manifolds.clear();
         p.triggerPairs.clear();
+        p.crowd.clear();
         current = &p;
+        physics_detail::CrowdContacts::partSink = &p.crowd;
         for (int i = begin; i < end; ++i) m_nearCallback(all[i], *this, info);
+        physics_detail::CrowdContacts::partSink = nullptr;
         current = nullptr;
       };
       workers->Run(all.size(), job, count);
@@ -233,7 +240,9 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
           }
         }
         impl->pairs.insert(impl->pairs.end(), p.triggerPairs.begin(), p.triggerPairs.end());
+        impl->crowd.step.insert(impl->crowd.step.end(), p.crowd.begin(), p.crowd.end());
       }
+      impl->crowd.Settle();
     }
     btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override {
       if (!current) return btCollisionDispatcher::getNewManifold(b0, b1);
@@ -288,6 +297,7 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = std::max(s.contactPool, 16);
     info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(s.contactPool, 16);
+    info.m_customCollisionAlgorithmMaxElementSize = sizeof(physics_detail::CrowdPairAlgorithm);
     return info;
   }
 
@@ -312,10 +322,19 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
     sphereBoxSwapped.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &sphereBoxSwapped);
+    if (s.crowdContacts) {
+      crowdPairs.owner = &crowd;
+      crowdPairs.bullets = config.getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+      dispatcher.registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, &crowdPairs);
+      solver.crowd = &crowd;
+    }
     world = std::make_unique<DynamicsWorld>(&dispatcher, broadphase.get(), &solver, &config);
     if (tree && s.freeFlight) world->listener = this;
     world->setGravity(ToBt(s.gravity));
     world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
+    // Every island awake is solved in one group: the crowd's contacts are listed for the whole step,
+    // and separate islands' rows touch separate bodies, so their results do not change.
+    world->getSolverInfo().m_minimumSolverBatchSize = 1 << 30;
     world->setForceUpdateAllAabbs(false);  // static shapes keep their bounds until moved
     world->getPairCache()->setOverlapFilterCallback(&filter);
     std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);
@@ -325,6 +344,8 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   std::unique_ptr<WorkerThreads> workers;  // none with one thread
   btDefaultCollisionConfiguration config;
   btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, sphereBoxSwapped;  // before the dispatcher that points at them
+  physics_detail::CrowdContacts crowd;  // outlives the pairs (in the world) that name it
+  physics_detail::CrowdPairCreateFunc crowdPairs;
   Dispatcher dispatcher{&config};
   std::unique_ptr<LayeredPairCache> pairCache;  // the tree's; outlives it
   std::unique_ptr<btBroadphaseInterface> broadphase;
@@ -442,13 +463,16 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
   }
 
   static void AddPair(std::vector<PairRecord>& out, Collider* c0, Collider* c1, const btPersistentManifold* m,
-                      int point) {
+                      int point, const physics_detail::CrowdPairAlgorithm* crowd = nullptr) {
     const bool zeroFirst = c0->serial_ < c1->serial_;
     Collider* a = zeroFirst ? c0 : c1;
     Collider* b = zeroFirst ? c1 : c0;
-    out.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, point, zeroFirst});
+    out.push_back({(std::uint64_t(a->serial_) << 32) | b->serial_, a, b, m, crowd, point, zeroFirst});
   }
-  void AddPair(Collider* c0, Collider* c1, const btPersistentManifold* m, int point) { AddPair(pairs, c0, c1, m, point); }
+  void AddPair(Collider* c0, Collider* c1, const btPersistentManifold* m, int point,
+               const physics_detail::CrowdPairAlgorithm* crowd = nullptr) {
+    AddPair(pairs, c0, c1, m, point, crowd);
+  }
 
   static void TouchTrigger(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<PairRecord>& out) {
     ForEachCollider(o0, [&](Collider* c0, const btCollisionShape* s0, const btTransform& t0) {
@@ -1062,6 +1086,11 @@ void PhysicsWorld::Impl::CollectPairs() {
       AddPair(c0, c1, m, j);
     }
   }
+  for (const physics_detail::CrowdPairAlgorithm* p : crowd.touching) {
+    Collider* c0 = ColliderOf(p->body0(), -1);
+    Collider* c1 = ColliderOf(p->body1(), -1);
+    if (c0 && c1 && c0 != c1) AddPair(c0, c1, nullptr, 0, p);
+  }
   std::sort(pairs.begin(), pairs.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
 
   // New pairs: touching now and not after the last step.
@@ -1074,11 +1103,11 @@ void PhysicsWorld::Impl::CollectPairs() {
     current.push_back(r.key);
     while (old < previous.size() && previous[old] < r.key) ++old;
     if (old < previous.size() && previous[old] == r.key) continue;
-    PendingEvent e{r.a, r.b, r.a->serial_, r.b->serial_, r.manifold == nullptr, Vector3(0), Vector3(0)};
-    if (r.manifold) {
-      const btManifoldPoint& p = r.manifold->getContactPoint(r.point);
-      const Vector3 normal = FromBt(p.m_normalWorldOnB);  // points from body 1 towards body 0
-      e.point = FromBt(p.getPositionWorldOnB());
+    PendingEvent e{r.a, r.b, r.a->serial_, r.b->serial_, !r.manifold && !r.crowd, Vector3(0), Vector3(0)};
+    if (r.manifold || r.crowd) {
+      const btManifoldPoint* p = r.manifold ? &r.manifold->getContactPoint(r.point) : nullptr;
+      const Vector3 normal = FromBt(p ? p->m_normalWorldOnB : r.crowd->normalOnB());  // from body 1 towards body 0
+      e.point = FromBt(p ? p->getPositionWorldOnB() : r.crowd->pointOnB());
       e.normalOnA = r.aIsBody0 ? normal : -normal;
     }
     events.push_back(e);

@@ -61,6 +61,10 @@ struct PhysicsSettings {
   // and Bullet's contact tests of every pair), counting the calling thread. Every callback still
   // runs on the calling thread, and the results are the same, bit for bit, for any count.
   int threads = 1;
+  // Contacts between dynamic capsules that cannot turn (a crowd's members) found by a closed form,
+  // one a pair, and solved beside Bullet's rows without their turning half; off, Bullet's own
+  // capsule test and manifolds serve them.
+  bool crowdContacts = true;
 };
 
 struct PhysicsStats {
