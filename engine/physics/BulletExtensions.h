@@ -530,6 +530,22 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     }
   }
 
+  // Bullet predicts every moving body's motion here only to compare it with the body's threshold
+  // for continuous collision: a body without one (every member and bullet) is passed over, with
+  // the hit fraction Bullet would have reset.
+  void createPredictiveContacts(btScalar dt) override {
+    releasePredictiveContacts();
+    sweptBodies_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->getCcdSquareMotionThreshold() != 0)
+        sweptBodies_.push_back(body);
+      else
+        body->setHitFraction(1.f);
+    }
+    if (!sweptBodies_.empty()) createPredictiveContactsInternal(sweptBodies_.data(), int(sweptBodies_.size()), dt);
+  }
+
   void addRigidBody(btRigidBody* body) override {
     const int before = m_nonStaticRigidBodies.size();
     btDiscreteDynamicsWorld::addRigidBody(body);
@@ -556,6 +572,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void NoteAdded(btRigidBody* body, int before) {
     if (m_nonStaticRigidBodies.size() > before) body->setUserIndex2(before);
   }
+  std::vector<btRigidBody*> sweptBodies_;  // this step's bodies with a continuous-collision threshold
 };
 
 }  // namespace engine::physics_detail

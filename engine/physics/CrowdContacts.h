@@ -103,30 +103,41 @@ class CrowdPairAlgorithm : public btCollisionAlgorithm {
 
   void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
+    // A capsule inside a compound body comes with its own shape and placement: Bullet's test takes it.
     const btCollisionObject* o0 = w0->getCollisionObject();
     const btCollisionObject* o1 = w1->getCollisionObject();
+    const bool whole = w0->getCollisionShape() == o0->getCollisionShape() &&
+                       w1->getCollisionShape() == o1->getCollisionShape();
+    if (whole && Touch(o0, o1)) return;
+    if (!whole) Separate();
+    if (!fallback_) {
+      btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+      ci.m_manifold = nullptr;  // the constructor leaves it unset; Bullet's test makes its own
+      fallback_ = bullets_.CreateCollisionAlgorithm(ci, w0, w1);
+    }
+    fallback_->processCollision(w0, w1, info, result);
+  }
+
+  // The pair's test when both bodies are members, each a capsule of its own (the dispatcher calls
+  // it directly, without the wrappers and result Bullet's tests take); false when they are not,
+  // and the pair is then Bullet's.
+  bool Touch(const btCollisionObject* o0, const btCollisionObject* o1) {
     if (!IsCrowdBody(o0) || !IsCrowdBody(o1)) {
       Separate();
-      if (!fallback_) {
-        btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
-        ci.m_manifold = nullptr;  // the constructor leaves it unset; Bullet's test makes its own
-        fallback_ = bullets_.CreateCollisionAlgorithm(ci, w0, w1);
-      }
-      fallback_->processCollision(w0, w1, info, result);
-      return;
+      return false;
     }
     DropFallback();
-    const auto* s0 = static_cast<const btCapsuleShape*>(w0->getCollisionShape());
-    const auto* s1 = static_cast<const btCapsuleShape*>(w1->getCollisionShape());
-    const btTransform& t0 = w0->getWorldTransform();
-    const btTransform& t1 = w1->getWorldTransform();
+    const auto* s0 = static_cast<const btCapsuleShape*>(o0->getCollisionShape());
+    const auto* s1 = static_cast<const btCapsuleShape*>(o1->getCollisionShape());
+    const btTransform& t0 = o0->getWorldTransform();
+    const btTransform& t1 = o1->getWorldTransform();
     btVector3 normalOnB, pointOnB;
     const btScalar distance = Closest(t0.getOrigin(), t0.getBasis().getColumn(s0->getUpAxis()), s0->getHalfHeight(),
                                       s0->getRadius(), t1.getOrigin(), t1.getBasis().getColumn(s1->getUpAxis()),
                                       s1->getHalfHeight(), s1->getRadius(), normalOnB, pointOnB);
     if (!(distance < threshold_)) {
       Separate();
-      return;
+      return true;
     }
     touching_ = true;
     normalOnB_ = normalOnB;
@@ -136,6 +147,7 @@ class CrowdPairAlgorithm : public btCollisionAlgorithm {
     owner_.Sink().push_back({const_cast<btRigidBody*>(btRigidBody::upcast(o0)),
                              const_cast<btRigidBody*>(btRigidBody::upcast(o1)), this, normalOnB, distance, friction,
                              o0->getRestitution() * o1->getRestitution()});
+    return true;
   }
   btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
                                  btManifoldResult*) override {

@@ -164,6 +164,13 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
         TouchTrigger(o0, o1, current ? current->triggerPairs : static_cast<Dispatcher&>(d).impl->pairs);
         return;
       }
+      // Two capsules' algorithm is the crowd's when the world has crowd contacts.
+      if (pair.m_algorithm && static_cast<Dispatcher&>(d).impl->settings.crowdContacts &&
+          o0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+          o1->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        if (!d.needsCollision(o0, o1)) return;
+        if (static_cast<physics_detail::CrowdPairAlgorithm*>(pair.m_algorithm)->Touch(o0, o1)) return;
+      }
       defaultNearCallback(pair, d, info);
     }
 

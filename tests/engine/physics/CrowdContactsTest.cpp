@@ -244,6 +244,22 @@ TEST(CrowdContacts, APairIsBulletsWhileAMemberMayTurn) {
   EXPECT_EQ(scene.rec.entries().size(), heard) << "no pair was heard twice";
   scene.world.Step(60);
   EXPECT_LT(scene.DeepestOverlap(), 0.02f);
+
+  // A body of two capsules is a compound: each of its capsules meets a member Bullet's way.
+  Rigidbody* pair = scene.Member("twin", {-4, 0, 0});
+  auto* second = pair->gameObject().AddComponent<engine::CapsuleCollider>();
+  second->SetRadius(0.25f);
+  second->SetHeight(1.1f);
+  second->SetCenter({0.5f, 0.5f, 0});
+  Rigidbody* walker = scene.Member("walker", {-2.5f, 0, 0});
+  auto* walkerProbe = walker->gameObject().AddComponent<ContactProbe>();
+  for (int i = 0; i < 40; ++i) {
+    walker->SetVelocity({-1.5f, 0, 0});
+    scene.world.Step();
+  }
+  ASSERT_EQ(walkerProbe->collisions.size(), 1u);
+  EXPECT_EQ(walkerProbe->collisions[0].collider, second) << "the twin's nearer capsule";
+  EXPECT_GT(walker->position().x - pair->position().x, 0.5f + 0.5f - 0.03f);
 }
 
 }  // namespace
