@@ -1,11 +1,11 @@
 #pragma once
 // Subclasses of Bullet's own classes that make crowds cheap: a pair cache that drops a leaving
 // box's pairs by lookup, a tree broadphase that handles moving boxes with less work, a contact
-// solver that spares bodies that cannot turn the angular half of its work, and a dynamics world
-// with constant-time removal of moving bodies. They override Bullet's internals
-// (protected members and the order of its calls), so they are tied to the version they were
-// written and measured against: a new Bullet must be checked against them before the number
-// below is changed.
+// solver that spares bodies that cannot turn the angular half of its work (and solves the crowd's
+// contacts beside Bullet's), and a dynamics world with constant-time removal of moving bodies.
+// They override Bullet's internals (protected members and the order of its calls), so they are
+// tied to the version they were written and measured against: a new Bullet must be checked
+// against them (and CrowdContacts.h) before the number below is changed.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -491,7 +491,8 @@ struct StepListener {
 
 // Bullet's world with constant-time removal of moving bodies: its own removal searches the list
 // of every moving body, once per pooled bullet that leaves. Each body in that list keeps its
-// place in it in user index 2.
+// place in it in user index 2. Its integration leaves the basis of a body that does not turn as
+// it is, and only bodies with a continuous-collision threshold have their motion predicted for it.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;

@@ -21,6 +21,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+// Reads the solver's bodies and the companion ids Bullet's solver sets up.
+static_assert(BT_BULLET_VERSION == 324, "written against Bullet 3.24's internals: review CrowdContacts.h");
+
 namespace engine::physics_detail {
 
 class CrowdPairAlgorithm;
