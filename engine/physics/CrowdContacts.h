@@ -24,6 +24,10 @@
 // Reads the solver's bodies and the companion ids Bullet's solver sets up.
 static_assert(BT_BULLET_VERSION == 324, "written against Bullet 3.24's internals: review CrowdContacts.h");
 
+namespace engine {
+class Collider;
+}
+
 namespace engine::physics_detail {
 
 class CrowdPairAlgorithm;
@@ -191,6 +195,16 @@ class CrowdPairAlgorithm : public btCollisionAlgorithm {
   const btVector3& normalOnB() const { return normalOnB_; }
   const btVector3& pointOnB() const { return pointOnB_; }
   bool touching() const { return touching_; }
+
+  // The world's record of the pair's colliders, made when it first touches: they stay for the
+  // algorithm's life (a collider that comes or goes takes its body out of the world, and its pairs).
+  struct Colliders {
+    std::uint64_t key = 0;  // 0 until made
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool aIsBody0 = false;
+  };
+  Colliders colliders;
 
  private:
   friend class CrowdContacts;

@@ -1093,10 +1093,17 @@ void PhysicsWorld::Impl::CollectPairs() {
       AddPair(c0, c1, m, j);
     }
   }
-  for (const physics_detail::CrowdPairAlgorithm* p : crowd.touching) {
-    Collider* c0 = ColliderOf(p->body0(), -1);
-    Collider* c1 = ColliderOf(p->body1(), -1);
-    if (c0 && c1 && c0 != c1) AddPair(c0, c1, nullptr, 0, p);
+  for (physics_detail::CrowdPairAlgorithm* p : crowd.touching) {
+    physics_detail::CrowdPairAlgorithm::Colliders& c = p->colliders;
+    if (!c.key) {
+      Collider* c0 = ColliderOf(p->body0(), -1);
+      Collider* c1 = ColliderOf(p->body1(), -1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      AddPair(c0, c1, nullptr, 0, p);
+      c = {pairs.back().key, pairs.back().a, pairs.back().b, pairs.back().aIsBody0};
+      continue;
+    }
+    pairs.push_back({c.key, c.a, c.b, nullptr, p, 0, c.aIsBody0});
   }
   std::sort(pairs.begin(), pairs.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
 
