@@ -12,8 +12,8 @@
 //
 // The pair stays Bullet's in every other way: its broadphase pair, the island it joins, when it is
 // tested (never between two sleeping bodies), the contact-breaking distance. A pair whose bodies
-// stop qualifying (one starts to turn, becomes kinematic or stops responding) is handed to
-// Bullet's own test until they qualify again.
+// stop qualifying (one starts to turn, becomes kinematic or stops responding), and a capsule that
+// is part of a compound body, are handed to Bullet's own test, the first until they qualify again.
 #include <cstdint>
 #include <cstring>
 #include <utility>
