@@ -71,6 +71,14 @@ class LayeredPairCache : public btHashedOverlappingPairCache {
     btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
   }
 
+  // A pair already in the table passed the filter when it was added, and stays whatever the filter
+  // would say now (pairs leave when their boxes part or their bodies go): looking it up first spares
+  // the filter's reads of both bodies for each known partner a moved box meets again in the tree.
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
+    if (btBroadphasePair* known = findPair(proxy0, proxy1)) return known;
+    return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+  }
+
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
     // Bullet cleans a leaving box's pairs and then removes them: the partners just found serve.
     if (proxy == std::exchange(cleaned_, nullptr)) {
