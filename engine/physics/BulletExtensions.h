@@ -8,7 +8,6 @@
 // against them (and CrowdContacts.h) before the number below is changed.
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -460,16 +459,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
                                            btScalar impulse) {
     if (!body.m_originalBody) return;
     linearVelocity += linearComponent * impulse * body.m_linearFactor;
-    if (Turns(body)) angularVelocity += angularComponent * (impulse * body.m_angularFactor);
-  }
-  // Whether any axis of the angular factor is other than a zero of either sign, read as bits:
-  // three float comparisons cost about what the angular half they spare does.
-  static bool Turns(const btSolverBody& body) {
-    std::uint64_t xy;
-    std::uint32_t z;
-    std::memcpy(&xy, &body.m_angularFactor.m_floats[0], sizeof xy);
-    std::memcpy(&z, &body.m_angularFactor.m_floats[2], sizeof z);
-    return ((xy | z) & 0x7fffffff7fffffffull) != 0;
+    if (Turns(body.m_angularFactor)) angularVelocity += angularComponent * (impulse * body.m_angularFactor);
   }
 };
 

@@ -16,7 +16,6 @@
 // is part of a compound body, are handed to Bullet's own test, the first until they qualify again.
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -43,17 +42,24 @@ struct CrowdContact {
   btScalar restitution;
 };
 
+// Whether any axis of an angular factor is other than a zero of either sign, read as bits: three
+// float comparisons cost about what the solver's angular half they spare does.
+inline bool Turns(const btVector3& angularFactor) {
+  std::uint64_t xy;
+  std::uint32_t z;
+  std::memcpy(&xy, &angularFactor.m_floats[0], sizeof xy);
+  std::memcpy(&z, &angularFactor.m_floats[2], sizeof z);
+  return ((xy | z) & 0x7fffffff7fffffffull) != 0;
+}
+
 // Whether a Bullet object takes part as a member: a dynamic body that responds to contacts and
-// cannot turn about any axis (its angular factor is zero of either sign: read as bits).
+// cannot turn about any axis.
 inline bool IsCrowdBody(const btCollisionObject* o) {
   if (o->getCollisionFlags() & (btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                 btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK))
     return false;
   const btRigidBody* rb = btRigidBody::upcast(o);
-  if (!rb || !(rb->getInvMass() > 0)) return false;
-  std::uint32_t f[3];
-  std::memcpy(f, rb->getAngularFactor().m_floats, sizeof f);
-  return ((f[0] | f[1] | f[2]) & 0x7fffffffu) == 0;
+  return rb && rb->getInvMass() > 0 && !Turns(rb->getAngularFactor());
 }
 
 // The crowd's contacts: this step's list and the pairs touching now (kept across steps, as a
@@ -194,7 +200,6 @@ class CrowdPairAlgorithm : public btCollisionAlgorithm {
   const btCollisionObject* body1() const { return body1_; }
   const btVector3& normalOnB() const { return normalOnB_; }
   const btVector3& pointOnB() const { return pointOnB_; }
-  bool touching() const { return touching_; }
 
   // The world's record of the pair's colliders, made when it first touches: they stay for the
   // algorithm's life (a collider that comes or goes takes its body out of the world, and its pairs).
