@@ -8,8 +8,10 @@
 //     the list when the outermost walk ends.
 //   - An item removed during a walk is skipped if the walk has not reached it yet. It is destroyed
 //     only after the outermost walk ends, so a handler may remove itself while it runs.
-//   - Walks nest. Removal leaves a hole; holes close (keeping the order) when the outermost walk
-//     ends, or, outside walks, once there are more holes than items.
+//   - Walks nest. Removal leaves a hole; holes close (keeping the order) once there are more holes
+//     than items, outside walks or when the outermost walk ends. Closing them moves every item
+//     after the first hole and writes its slot: for lists of thousands where a few leave every
+//     frame (pooled objects), closing them every frame touched every item every frame.
 //   - The items being walked never move while any walk is running.
 //   - Walking allocates nothing; Add may grow the storage, which is then kept.
 //
@@ -151,7 +153,10 @@ class StableList {
     e.live = false;
     --live_;
     ++dead_;
-    if (!depth_) e.item = T{};  // nobody is running it: let it go now
+    if (!depth_)
+      e.item = T{};  // nobody is running it: let it go now
+    else
+      ++killedInWalk_;
   }
 
   void CompactIfSparse() {
@@ -159,7 +164,26 @@ class StableList {
   }
 
   void EndWalk() const {
-    if (--depth_ == 0 && (dead_ || !pending_.empty())) Compact();
+    if (--depth_ != 0) return;
+    if (dead_ > live_) {
+      Compact();
+      return;
+    }
+    if (killedInWalk_) {
+      // Removed while a walk ran: let them go now, as they would have gone outside it.
+      for (Entry& e : entries_)
+        if (!e.live) e.item = T{};
+      killedInWalk_ = 0;
+    }
+    for (Entry& e : pending_) {
+      if (!e.live) {
+        --dead_;  // a hole that never joined
+        continue;
+      }
+      entries_.push_back(std::move(e));
+      Place(entries_.back(), entries_.size() - 1);
+    }
+    pending_.clear();
   }
 
   void Compact() const {
@@ -178,6 +202,7 @@ class StableList {
     }
     pending_.clear();
     dead_ = 0;
+    killedInWalk_ = 0;
   }
 
   void Place(Entry& e, size_t index) const {
@@ -188,6 +213,7 @@ class StableList {
   mutable std::vector<Entry> entries_;
   mutable std::vector<Entry> pending_;  // added during a walk
   mutable size_t dead_ = 0;
+  mutable size_t killedInWalk_ = 0;  // holes whose items wait for the walk's end to be let go
   mutable int depth_ = 0;
   size_t live_ = 0;
   [[no_unique_address]] SlotOf slotOf_{};

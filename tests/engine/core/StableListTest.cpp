@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,23 @@ std::vector<std::string> Names(const Slotted& list) {
   return out;
 }
 
-// Every listed item's slot is its position.
-void ExpectSlotsArePositions(const Slotted& list) {
-  int at = 0;
-  for (const Item* i : list.Walk()) EXPECT_EQ(i->slot, at++) << i->name;
+// Every listed item's slot is its place in the storage: distinct, rising in walk order, and each
+// item can be taken out by it (the others walk on unchanged).
+void ExpectSlotsArePlaces(Slotted& list) {
+  std::vector<Item*> items;
+  int last = -1;
+  for (Item* i : list.Walk()) {
+    EXPECT_GT(i->slot, last) << i->name;
+    last = i->slot;
+    items.push_back(i);
+  }
+  for (size_t k = 0; k < items.size(); ++k) {
+    ASSERT_TRUE(list.Remove(items[k])) << items[k]->name;
+    std::vector<std::string> rest, expected;
+    for (size_t j = k + 1; j < items.size(); ++j) expected.push_back(items[j]->name);
+    for (const Item* i : list.Walk()) rest.push_back(i->name);
+    EXPECT_EQ(rest, expected);
+  }
 }
 
 }  // namespace
@@ -52,7 +66,7 @@ TEST(StableList, AddAndRemoveDuringAWalk) {
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "d"}));
   EXPECT_EQ(Names(list), (std::vector<std::string>{"d", "late"}));
   EXPECT_EQ(a.slot, -1);
-  ExpectSlotsArePositions(list);
+  ExpectSlotsArePlaces(list);
 }
 
 TEST(StableList, RemovedAndAddedAgainInOneWalkIsListedOnceAtTheEnd) {
@@ -71,10 +85,10 @@ TEST(StableList, RemovedAndAddedAgainInOneWalkIsListedOnceAtTheEnd) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "c", "b"}));
-  ExpectSlotsArePositions(list);
+  ExpectSlotsArePlaces(list);
 }
 
-TEST(StableList, NestedWalksCloseHolesOnlyAfterTheOutermost) {
+TEST(StableList, NestedWalksChangeNothingUntilTheOutermostEnds) {
   Item a{"a"}, b{"b"}, c{"c"}, late{"late"};
   Slotted list;
   for (Item* i : {&a, &b, &c}) list.Add(i);
@@ -90,12 +104,12 @@ TEST(StableList, NestedWalksCloseHolesOnlyAfterTheOutermost) {
       }
     }
     EXPECT_TRUE(list.walking());
-    EXPECT_EQ(c.slot, 2) << "no hole closed while the outer walk runs";
+    EXPECT_EQ(c.slot, 2) << "no hole closed while the walks run";
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "inner a", "inner c", "c"}));
   EXPECT_FALSE(list.walking());
   EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "c", "late"}));
-  ExpectSlotsArePositions(list);
+  ExpectSlotsArePlaces(list);
 }
 
 TEST(StableList, ItemsNeitherMoveNorDieDuringAWalk) {
@@ -144,4 +158,38 @@ TEST(StableList, HolesCloseOutsideWalksKeepingTheOrder) {
   std::vector<int> left;
   for (int v : plain.Walk()) left.push_back(v);
   EXPECT_EQ(left, (std::vector<int>{0, 2, 4}));
+}
+
+TEST(StableList, FewHolesStayOpenAfterAWalkAndTheirItemsAreLetGo) {
+  std::vector<Item> items(10);
+  Slotted list;
+  for (size_t i = 0; i < items.size(); ++i) {
+    items[i].name = std::to_string(i);
+    list.Add(&items[i]);
+  }
+  for (Item* i : list.Walk())
+    if (i == &items[0]) {
+      list.Remove(&items[0]);
+      list.Remove(&items[1]);
+    }
+  EXPECT_EQ(items[9].slot, 9) << "two holes among eight items: nothing moved";
+  for (Item* i : list.Walk())
+    if (i == &items[2])
+      for (int k = 2; k <= 6; ++k) list.Remove(&items[static_cast<size_t>(k)]);
+  EXPECT_EQ(items[7].slot, 0) << "seven holes among three items: closed at the walk's end";
+  EXPECT_EQ(items[9].slot, 2);
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"7", "8", "9"}));
+
+  // A value removed during a walk is let go when the walk ends, holes closed or not.
+  auto held = std::make_shared<int>(1);
+  engine::StableList<std::shared_ptr<int>> values;
+  for (int i = 0; i < 4; ++i) values.Add(std::make_shared<int>(0));
+  values.Add(held);
+  for (const auto& v : values.Walk())
+    if (v == held) {
+      values.RemoveIf([&](const std::shared_ptr<int>& x) { return x == held; });
+      EXPECT_EQ(held.use_count(), 2) << "not while the walk runs";
+    }
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(values.size(), 4u);
 }
