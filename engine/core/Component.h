@@ -20,6 +20,8 @@
 // enabled during a phase's loop is first called in the next one; one disabled or destroyed before
 // its turn is skipped), and destruction waits for the end of the frame.
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -106,6 +108,18 @@ class Component : public Object {
   int routineCount_ = 0;
   int slots_[static_cast<int>(HookList::Count)] = {-1, -1, -1};
 };
+
+// The component as a T, or null. A dynamic_cast that fails walks the component's whole class chain
+// comparing type names, and the collision handlers ask each partner for several kinds it is not (a
+// crowd bursting from one spot made 750,000 such casts in one frame); a final T can only be the
+// component's exact type, which one comparison tells.
+template <typename T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_final_v<T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 namespace detail {
 // A hook that throws (a checked access out of range, say) aborts that call only: the error is

@@ -164,7 +164,7 @@ class Engine {
   T* FindFirstActive() const {
     T* found = nullptr;
     VisitActive([&](Component& c) {
-      found = dynamic_cast<T*>(&c);
+      found = ComponentAs<T>(&c);
       return found != nullptr;
     });
     return found;

@@ -53,13 +53,13 @@ class SceneObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->doomed()) return t;
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->doomed()) return t;
     return nullptr;
   }
   template <typename T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->doomed()) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->doomed()) out.push_back(t);
   }
   // Depth-first over this object and its descendants.
   template <typename T>

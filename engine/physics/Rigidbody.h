@@ -51,7 +51,7 @@ constexpr bool Has(RigidbodyConstraints set, RigidbodyConstraints flag) {
   return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(flag)) != 0;
 }
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   Rigidbody() = default;
   ~Rigidbody() override;

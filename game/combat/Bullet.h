@@ -20,7 +20,7 @@ class PoolRef;
 
 enum class CollisionType { DestroyAndFX = 0, Bounce = 1 };
 
-class Bullet : public engine::Component, public engine::IPoolable {
+class Bullet final : public engine::Component, public engine::IPoolable {
  public:
   float speed = 0;
 

@@ -20,7 +20,7 @@ class Bullet;
 class CrowdReference;
 class PoolRef;
 
-class CrowdAgent : public engine::Component, public engine::IPoolable {
+class CrowdAgent final : public engine::Component, public engine::IPoolable {
  public:
   CrowdReference* crowdRef = nullptr;
   engine::Ref<engine::Animator> animator;

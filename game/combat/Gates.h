@@ -22,7 +22,7 @@ class TypeRegistry;
 class BoolScriptableEvent;
 class ScriptableEvent;
 
-class Multiplier : public engine::Component {
+class Multiplier final : public engine::Component {
  public:
   static constexpr int kMaxFactor = 10;  // the largest factor content may give a gate
 
@@ -61,7 +61,7 @@ class Multiplier : public engine::Component {
   engine::Tween _punch;
 };
 
-class DestructibleWall : public engine::Component {
+class DestructibleWall final : public engine::Component {
  public:
   int maxHealth = 0;
   engine::Ref<engine::TextLabel> healthText;

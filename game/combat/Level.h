@@ -82,7 +82,7 @@ class EnemyCrowd : public Crowd {
 class ScriptableEvent;
 
 // Kills a member and stops a bullet on contact; raises onMemberHit for every member it kills.
-class Obstacle : public engine::Component {
+class Obstacle final : public engine::Component {
  public:
   ScriptableEvent* onMemberHit = nullptr;
   // Called by the member that dies on it.
@@ -91,7 +91,7 @@ class Obstacle : public engine::Component {
 // A solid post on the track (a gate's): runners go round it. The crowd carries its members
 // along, faster than contacts can push one out of a thin post, so a runner that touches it
 // steps aside at once to the nearer side, clear of its box collider.
-class SolidPost : public engine::Component {
+class SolidPost final : public engine::Component {
  public:
   float clearance = 0.27f;  // a runner's radius and a hair
   float edge = 3.7f;        // the farthest from the track's centre line a runner may stand
