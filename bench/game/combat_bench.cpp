@@ -2,7 +2,15 @@
 // each firing every 0.25 s; a row of x2 gates copies every bullet, and a row of walls that never
 // break takes the hits (each hit bursts the bullet back to its pool and spawns an impact effect).
 // Reported: the frame's time and the heap allocations per frame once the pools are warm.
+//
+// crowd_burst/<members>/<factor>: a settled crowd multiplied by a gate: the new members spawn on
+// one spot and burst outwards. Timed: the second after it (60 frames); counters: the worst frame
+// and the first.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 #include "bench/support/AllocationCounter.h"
 #include "tests/game/combat/CombatWorld.h"
@@ -41,6 +49,39 @@ void BM_CombatFrame(benchmark::State& state) {
   state.counters["manifolds"] = physics.manifolds;
 }
 BENCHMARK(BM_CombatFrame)->Name("combat_frame")->Arg(10)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdBurst(benchmark::State& state) {
+  double worst = 0, first = 0;
+  std::unique_ptr<combat_test::CombatWorld> w;  // torn down outside the timed part
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.reset();
+    w = std::make_unique<combat_test::CombatWorld>();
+    w->crowdSpeed = 0;
+    w->xLimit = 1000;
+    w->MakePools(32);
+    Crowd* crowd = w->MakeCrowd(static_cast<int>(state.range(0)));
+    crowd->OnInGameEnter();
+    w->StepSeconds(3);
+    state.ResumeTiming();
+    crowd->Multiply(static_cast<int>(state.range(1)));
+    for (int i = 0; i < 60; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      w->Step();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, ms);
+      if (i == 0) first = std::max(first, ms);
+    }
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["first_frame_ms"] = first;
+}
+BENCHMARK(BM_CrowdBurst)
+    ->Name("crowd_burst")
+    ->Args({100, 3})
+    ->Args({300, 3})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
