@@ -336,7 +336,7 @@ class ContactSolver : public btSequentialImpulseConstraintSolver {
     m_resolveSingleConstraintRowGeneric = &RowGeneric;
     m_resolveSingleConstraintRowLowerLimit = &RowLowerLimit;
     m_resolveSplitPenetrationImpulse = &RowPenetration;
-    if (crowd) crowd->Setup(SolverBodies(), info);
+    if (crowd) crowd->Setup(SolverBodies(), bodies, numBodies, info);
     return r;
   }
   btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override {

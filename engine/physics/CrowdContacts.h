@@ -14,8 +14,10 @@
 // tested (never between two sleeping bodies), the contact-breaking distance. A pair whose bodies
 // stop qualifying (one starts to turn, becomes kinematic or stops responding), and a capsule that
 // is part of a compound body, are handed to Bullet's own test, the first until they qualify again.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -87,7 +89,8 @@ class CrowdContacts {
     CrowdPairAlgorithm* pair;
   };
   std::vector<Row> rows;
-  inline void Setup(btSolverBody* bodies, const btContactSolverInfo& info);
+  // The rows of the contacts whose islands are in this group (`objects`, Bullet's bodies of it).
+  inline void Setup(btSolverBody* bodies, btCollisionObject* const* objects, int count, const btContactSolverInfo& info);
   btScalar SolveNormals(btSolverBody* bodies) { return SolveNormalRows<false>(bodies); }
   inline btScalar SolveFrictions(btSolverBody* bodies);
   btScalar SolvePenetrations(btSolverBody* bodies) { return SolveNormalRows<true>(bodies); }
@@ -96,6 +99,19 @@ class CrowdContacts {
  private:
   template <bool kPush>
   btScalar SolveNormalRows(btSolverBody* bodies);
+
+  // This step's contacts by island, made at its first group: Bullet solves islands in groups of at
+  // least 128 bodies, each group until its rows stop changing, and a group sets up only its own
+  // islands' contacts. Within an island they keep the list's order; rows of separate islands share
+  // no body, so their order between islands changes nothing.
+  struct Island {
+    int tag, begin, end;  // Bullet's island tag; the island's contacts in byIsland_
+    bool done;            // its group has been set up
+  };
+  inline void IndexIslands();
+  std::vector<std::pair<int, int>> byIsland_;  // (island tag, index in step), sorted
+  std::vector<Island> islands_;
+  bool indexed_ = false;
 };
 
 // Bullet's algorithm slot of a member pair: finds its contact and keeps what outlives the step.
@@ -251,6 +267,7 @@ struct CrowdPairCreateFunc : btCollisionAlgorithmCreateFunc {
 // ---------------------------------------------------------------------------------------------
 
 inline void CrowdContacts::Settle() {
+  indexed_ = false;  // a new list: its islands are indexed at the solver's first group
   for (const CrowdContact& c : step) {
     CrowdPairAlgorithm* p = c.pair;
     if (p->touchingIndex_ >= 0) continue;
@@ -279,15 +296,41 @@ inline void CrowdContacts::Forget(CrowdPairAlgorithm* pair) {
 
 // Bullet's contact set-up (its normal row, one friction row along the sliding direction, split
 // impulse for deep overlaps, warm starting) for bodies that do not turn.
-inline void CrowdContacts::Setup(btSolverBody* bodies, const btContactSolverInfo& info) {
+inline void CrowdContacts::IndexIslands() {
+  indexed_ = true;
+  byIsland_.clear();
+  islands_.clear();
+  if (step.empty()) return;
+  // Mostly every contact is of one island (one blob): no sorting then.
+  const int first = step.front().a->getIslandTag();
+  bool one = true;
+  for (const CrowdContact& c : step) one = one && c.a->getIslandTag() == first;
+  if (one) {
+    islands_.push_back({first, 0, static_cast<int>(step.size()), false});
+    for (int i = 0; i < static_cast<int>(step.size()); ++i) byIsland_.emplace_back(first, i);
+    return;
+  }
+  for (int i = 0; i < static_cast<int>(step.size()); ++i) byIsland_.emplace_back(step[static_cast<size_t>(i)].a->getIslandTag(), i);
+  std::sort(byIsland_.begin(), byIsland_.end());
+  for (int i = 0; i < static_cast<int>(byIsland_.size()); ++i) {
+    const int tag = byIsland_[static_cast<size_t>(i)].first;
+    if (islands_.empty() || islands_.back().tag != tag) islands_.push_back({tag, i, i, false});
+    islands_.back().end = i + 1;
+  }
+}
+
+inline void CrowdContacts::Setup(btSolverBody* bodies, btCollisionObject* const* objects, int count,
+                                 const btContactSolverInfo& info) {
   rows.clear();
+  if (!indexed_) IndexIslands();
+  if (islands_.empty()) return;
   const btScalar invStep = 1 / info.m_timeStep;
   const btScalar cfm = info.m_globalCfm * invStep;
   const bool warm = info.m_solverMode & SOLVER_USE_WARMSTARTING;
-  for (const CrowdContact& c : step) {
-    // Both bodies are in this group when both have solver bodies (a sleeping island is not solved).
+  auto setUp = [&](const CrowdContact& c) {
+    // Both bodies of an island in the group have solver bodies; this guards the index.
     const int ia = c.a->getCompanionId(), ib = c.b->getCompanionId();
-    if (ia < 0 || ib < 0) continue;
+    if (ia < 0 || ib < 0) return;
     btSolverBody& A = bodies[ia];
     btSolverBody& B = bodies[ib];
     Row& r = rows.emplace_back();
@@ -342,6 +385,18 @@ inline void CrowdContacts::Setup(btSolverBody* bodies, const btContactSolverInfo
     r.tangentApplied = warm ? c.pair->tangentImpulse_ * info.m_warmstartingFactor : 0;
     A.m_deltaLinearVelocity += r.tangentToA * r.tangentApplied;
     B.m_deltaLinearVelocity += r.tangentToB * r.tangentApplied;
+  };
+  // The group's bodies come island by island.
+  int last = -1;
+  for (int i = 0; i < count; ++i) {
+    const int tag = objects[i]->getIslandTag();
+    if (tag < 0 || tag == last) continue;
+    last = tag;
+    auto it = std::lower_bound(islands_.begin(), islands_.end(), tag,
+                               [](const Island& island, int t) { return island.tag < t; });
+    if (it == islands_.end() || it->tag != tag || it->done) continue;
+    it->done = true;
+    for (int k = it->begin; k < it->end; ++k) setUp(step[static_cast<size_t>(byIsland_[static_cast<size_t>(k)].second)]);
   }
 }
 

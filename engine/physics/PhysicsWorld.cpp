@@ -339,10 +339,6 @@ struct PhysicsWorld::Impl : physics_detail::StepListener {
     if (tree && s.freeFlight) world->listener = this;
     world->setGravity(ToBt(s.gravity));
     world->getSolverInfo().m_numIterations = std::max(1, s.solverIterations);
-    // Every island awake is solved in one group: the crowd's contacts are listed for the whole step,
-    // and separate islands' rows touch separate bodies, so their results do not change (but for a
-    // joint that asks for more iterations, which its group's other islands then get too).
-    world->getSolverInfo().m_minimumSolverBatchSize = 1 << 30;
     world->setForceUpdateAllAabbs(false);  // static shapes keep their bounds until moved
     world->getPairCache()->setOverlapFilterCallback(&filter);
     std::fill(std::begin(layerMasks), std::end(layerMasks), ~0u);

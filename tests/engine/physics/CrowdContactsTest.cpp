@@ -160,6 +160,61 @@ TEST(CrowdContacts, FourThreadsGiveWhatOneGives) {
   }
 }
 
+// Bullet solves islands in groups, each set up and iterated on its own, a group closing once it
+// holds more than 128 manifolds (a member pair has none). Spheres pressed one by one against a wall,
+// made before the blob, come first and fill several groups: the blob's contacts are still solved,
+// in whichever group its island falls, and it spreads as it does alone.
+TEST(CrowdContacts, EachGroupOfIslandsSolvesItsOwnContacts) {
+  Blob alone(true, 1, 12);
+  testing_support::TestWorld world(0.02f, Blob::Def(true, 1));
+  world.engine().time().fixedDeltaTime = 0.02f;
+  SceneObject* wall = world.Create("wall");
+  wall->transform().SetPosition({100, 0, 0});
+  wall->AddComponent<engine::BoxCollider>()->SetSize({1, 40, 40});
+  std::vector<Rigidbody*> pressed;
+  for (int i = 0; i < 400; ++i) {
+    SceneObject* o = world.Create("s" + std::to_string(i));
+    o->transform().SetPosition({99.4f, float(i % 20) - 9.5f, float(i / 20) - 9.5f});
+    o->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    pressed.push_back(rb);
+  }
+  std::vector<Rigidbody*> blob;
+  engine::Random random(11);
+  auto member = [&](int i) {
+    SceneObject* o = world.Create("m" + std::to_string(i));
+    o->transform().SetPosition({float(i % 12) * 0.35f - 1.5f + random.Range(-0.03f, 0.03f), 0,
+                                float(i / 12) * 0.35f + random.Range(-0.03f, 0.03f)});
+    auto* capsule = o->AddComponent<engine::CapsuleCollider>();
+    capsule->SetRadius(0.25f);
+    capsule->SetHeight(1.1f);
+    capsule->SetCenter({0, 0.5f, 0});
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetDrag(6);
+    rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+    blob.push_back(rb);
+  };
+  for (int i = 0; i < 144; ++i) member(i);
+  for (int step = 0; step < 100; ++step) {
+    for (Rigidbody* rb : pressed) rb->SetVelocity({2, 0, 0});
+    world.Step();
+    alone.world.Step();
+  }
+  const engine::PhysicsStats stats = world.engine().Get<engine::PhysicsWorld>().stats();
+  EXPECT_GT(stats.manifolds, 3 * 129) << "the spheres' islands fill several groups";
+  float deepest = 0, lo = 1e9f, hi = -1e9f;
+  for (size_t i = 0; i < blob.size(); ++i) {
+    lo = std::min(lo, blob[i]->position().x);
+    hi = std::max(hi, blob[i]->position().x);
+    for (size_t j = i + 1; j < blob.size(); ++j)
+      deepest = std::max(deepest, 0.5f - glm::distance(blob[i]->position(), blob[j]->position()));
+  }
+  EXPECT_LT(deepest, 0.02f) << "packed 0.35 apart, the blob spread out";
+  EXPECT_NEAR(hi - lo, alone.Width(), 0.01f * alone.Width());
+}
+
 // Two members that come to touch hear it once each, with the contact's normal and point as Bullet's
 // own contacts give them; staying in touch, falling asleep and waking so tells them nothing new; a
 // pair that parted and meets again hears it again.
