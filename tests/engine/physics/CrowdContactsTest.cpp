@@ -77,8 +77,9 @@ struct Blob {
     wall->transform().SetPosition({6, 0.5f, 1});
     wall->AddComponent<engine::BoxCollider>()->SetSize({1, 2, 8});
   }
-  Rigidbody* Member(const std::string& name, const Vector3& at) {
-    SceneObject* o = world.Create(name);
+  Rigidbody* Member(const std::string& name, const Vector3& at) { return MakeMember(world, name, at); }
+  static Rigidbody* MakeMember(testing_support::TestWorld& in, const std::string& name, const Vector3& at) {
+    SceneObject* o = in.Create(name);
     o->transform().SetPosition(at);
     auto* capsule = o->AddComponent<engine::CapsuleCollider>();
     capsule->SetRadius(0.25f);
@@ -182,21 +183,10 @@ TEST(CrowdContacts, EachGroupOfIslandsSolvesItsOwnContacts) {
   }
   std::vector<Rigidbody*> blob;
   engine::Random random(11);
-  auto member = [&](int i) {
-    SceneObject* o = world.Create("m" + std::to_string(i));
-    o->transform().SetPosition({float(i % 12) * 0.35f - 1.5f + random.Range(-0.03f, 0.03f), 0,
-                                float(i / 12) * 0.35f + random.Range(-0.03f, 0.03f)});
-    auto* capsule = o->AddComponent<engine::CapsuleCollider>();
-    capsule->SetRadius(0.25f);
-    capsule->SetHeight(1.1f);
-    capsule->SetCenter({0, 0.5f, 0});
-    auto* rb = o->AddComponent<Rigidbody>();
-    rb->SetUseGravity(false);
-    rb->SetDrag(6);
-    rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
-    blob.push_back(rb);
-  };
-  for (int i = 0; i < 144; ++i) member(i);
+  for (int i = 0; i < 144; ++i)
+    blob.push_back(Blob::MakeMember(world, "m" + std::to_string(i),
+                                    {float(i % 12) * 0.35f - 1.5f + random.Range(-0.03f, 0.03f), 0,
+                                     float(i / 12) * 0.35f + random.Range(-0.03f, 0.03f)}));
   for (int step = 0; step < 100; ++step) {
     for (Rigidbody* rb : pressed) rb->SetVelocity({2, 0, 0});
     world.Step();
