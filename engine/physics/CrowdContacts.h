@@ -100,9 +100,9 @@ class CrowdContacts {
   template <bool kPush>
   btScalar SolveNormalRows(btSolverBody* bodies);
 
-  // This step's contacts by island, made at its first group: Bullet solves islands in groups of at
-  // least 128 bodies, each group until its rows stop changing, and a group sets up only its own
-  // islands' contacts. Within an island they keep the list's order; rows of separate islands share
+  // This step's contacts by island, made at its first group: Bullet solves islands in groups (a
+  // group closes once it holds more than 128 manifolds and joints; a member pair has none), each
+  // group until its rows stop changing, and a group sets up only its own islands' contacts. Within an island they keep the list's order; rows of separate islands share
   // no body, so their order between islands changes nothing.
   struct Island {
     int tag, begin, end;  // Bullet's island tag; the island's contacts in byIsland_
@@ -294,8 +294,6 @@ inline void CrowdContacts::Forget(CrowdPairAlgorithm* pair) {
   last->touchingIndex_ = i;
 }
 
-// Bullet's contact set-up (its normal row, one friction row along the sliding direction, split
-// impulse for deep overlaps, warm starting) for bodies that do not turn.
 inline void CrowdContacts::IndexIslands() {
   indexed_ = true;
   byIsland_.clear();
@@ -319,6 +317,8 @@ inline void CrowdContacts::IndexIslands() {
   }
 }
 
+// Bullet's contact set-up (its normal row, one friction row along the sliding direction, split
+// impulse for deep overlaps, warm starting) for bodies that do not turn.
 inline void CrowdContacts::Setup(btSolverBody* bodies, btCollisionObject* const* objects, int count,
                                  const btContactSolverInfo& info) {
   rows.clear();
