@@ -156,10 +156,15 @@ TEST(LevelLoader, NextMovesOnWhenTheStoreCannotSave) {
   (void)engine::SettingsStore::Open(dir).value();
   const std::string file = (dir / "settings.db").string();
   if (std::system(("chattr +i " + file + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "no immutable flag here";
-  struct Unprotect {
+  struct Unprotect {  // and tidy: the store is closed by then (made after this)
     std::string file;
-    ~Unprotect() { std::system(("chattr -i " + file).c_str()); }
-  } unprotect{file};
+    fs::path dir;
+    ~Unprotect() {
+      std::system(("chattr -i " + file).c_str());
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } unprotect{file, dir};
   engine::EngineDef def;
   def.store = engine::SettingsStore::Open(dir).value();
   Loaders l(std::move(def));
