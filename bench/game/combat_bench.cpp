@@ -4,8 +4,8 @@
 // Reported: the frame's time and the heap allocations per frame once the pools are warm.
 //
 // crowd_burst/<members>/<factor>: a settled crowd multiplied by a gate: the new members spawn on
-// one spot and burst outwards. Timed: the second after it (60 frames); counters: the worst frame
-// and the first.
+// one spot and burst outwards. Timed: the second after it (60 frames); counters: the worst frame,
+// the first, and the pairs after the first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,6 +52,7 @@ BENCHMARK(BM_CombatFrame)->Name("combat_frame")->Arg(10)->Arg(100)->Arg(300)->Ar
 
 void BM_CrowdBurst(benchmark::State& state) {
   double worst = 0, first = 0;
+  engine::PhysicsStats afterFirst;
   std::unique_ptr<combat_test::CombatWorld> w;  // torn down outside the timed part
   for (auto _ : state) {
     state.PauseTiming();
@@ -70,11 +71,17 @@ void BM_CrowdBurst(benchmark::State& state) {
       w->Step();
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       worst = std::max(worst, ms);
-      if (i == 0) first = std::max(first, ms);
+      if (i == 0) {
+        first = std::max(first, ms);
+        afterFirst = w->engine().Get<engine::PhysicsWorld>().stats();
+      }
     }
   }
   state.counters["worst_frame_ms"] = worst;
   state.counters["first_frame_ms"] = first;
+  // The burst's load: pairs whose boxes overlap, and those held back by the bodies' budgets.
+  state.counters["bp_pairs_first"] = afterFirst.broadphasePairs;
+  state.counters["waiting_first"] = afterFirst.waitingPairs;
 }
 BENCHMARK(BM_CrowdBurst)
     ->Name("crowd_burst")
