@@ -102,8 +102,9 @@ class CrowdContacts {
 
   // This step's contacts by island, made at its first group: Bullet solves islands in groups (a
   // group closes once it holds more than 128 manifolds and joints; a member pair has none), each
-  // group until its rows stop changing, and a group sets up only its own islands' contacts. Within an island they keep the list's order; rows of separate islands share
-  // no body, so their order between islands changes nothing.
+  // group until its rows stop changing, and a group sets up only its own islands' contacts.
+  // Within an island they keep the list's order; rows of separate islands share no body, so their
+  // order between islands changes nothing.
   struct Island {
     int tag, begin, end;  // Bullet's island tag; the island's contacts in byIsland_
     bool done;            // its group has been set up
@@ -298,19 +299,11 @@ inline void CrowdContacts::IndexIslands() {
   indexed_ = true;
   byIsland_.clear();
   islands_.clear();
-  if (step.empty()) return;
-  // Mostly every contact is of one island (one blob): no sorting then.
-  const int first = step.front().a->getIslandTag();
-  bool one = true;
-  for (const CrowdContact& c : step) one = one && c.a->getIslandTag() == first;
-  if (one) {
-    islands_.push_back({first, 0, static_cast<int>(step.size()), false});
-    for (int i = 0; i < static_cast<int>(step.size()); ++i) byIsland_.emplace_back(first, i);
-    return;
-  }
-  for (int i = 0; i < static_cast<int>(step.size()); ++i) byIsland_.emplace_back(step[static_cast<size_t>(i)].a->getIslandTag(), i);
-  std::sort(byIsland_.begin(), byIsland_.end());
-  for (int i = 0; i < static_cast<int>(byIsland_.size()); ++i) {
+  const int count = static_cast<int>(step.size());
+  for (int i = 0; i < count; ++i) byIsland_.emplace_back(step[static_cast<size_t>(i)].a->getIslandTag(), i);
+  // Mostly every contact is of one island (one blob), so already in order: no sorting then.
+  if (!std::is_sorted(byIsland_.begin(), byIsland_.end())) std::sort(byIsland_.begin(), byIsland_.end());
+  for (int i = 0; i < count; ++i) {
     const int tag = byIsland_[static_cast<size_t>(i)].first;
     if (islands_.empty() || islands_.back().tag != tag) islands_.push_back({tag, i, i, false});
     islands_.back().end = i + 1;
@@ -396,7 +389,10 @@ inline void CrowdContacts::Setup(btSolverBody* bodies, btCollisionObject* const*
                                [](const Island& island, int t) { return island.tag < t; });
     if (it == islands_.end() || it->tag != tag || it->done) continue;
     it->done = true;
-    for (int k = it->begin; k < it->end; ++k) setUp(step[static_cast<size_t>(byIsland_[static_cast<size_t>(k)].second)]);
+    for (int k = it->begin; k < it->end; ++k) {
+      const int contact = byIsland_[static_cast<size_t>(k)].second;
+      setUp(step[static_cast<size_t>(contact)]);
+    }
   }
 }
 
