@@ -163,8 +163,9 @@ TEST(CrowdContacts, FourThreadsGiveWhatOneGives) {
 
 // Bullet solves islands in groups, each set up and iterated on its own, a group closing once it
 // holds more than 128 manifolds (a member pair has none). Spheres pressed one by one against a wall,
-// made before the blob, come first and fill several groups: the blob's contacts are still solved,
-// in whichever group its island falls, and it spreads as it does alone.
+// made before the blobs, come first and fill several groups: the blobs' contacts are still solved,
+// in whichever group their islands fall, and each spreads as it does alone. The two blobs' members
+// are made in turn, so their contacts come mixed in the step's list.
 TEST(CrowdContacts, EachGroupOfIslandsSolvesItsOwnContacts) {
   Blob alone(true, 1, 12);
   testing_support::TestWorld world(0.02f, Blob::Def(true, 1));
@@ -181,12 +182,15 @@ TEST(CrowdContacts, EachGroupOfIslandsSolvesItsOwnContacts) {
     rb->SetUseGravity(false);
     pressed.push_back(rb);
   }
-  std::vector<Rigidbody*> blob;
+  std::vector<Rigidbody*> blob, far;
   engine::Random random(11);
-  for (int i = 0; i < 144; ++i)
+  for (int i = 0; i < 144; ++i) {
     blob.push_back(Blob::MakeMember(world, "m" + std::to_string(i),
                                     {float(i % 12) * 0.35f - 1.5f + random.Range(-0.03f, 0.03f), 0,
                                      float(i / 12) * 0.35f + random.Range(-0.03f, 0.03f)}));
+    far.push_back(
+        Blob::MakeMember(world, "n" + std::to_string(i), {-50 + float(i % 12) * 0.35f, 0, float(i / 12) * 0.35f}));
+  }
   for (int step = 0; step < 100; ++step) {
     for (Rigidbody* rb : pressed) rb->SetVelocity({2, 0, 0});
     world.Step();
@@ -203,6 +207,11 @@ TEST(CrowdContacts, EachGroupOfIslandsSolvesItsOwnContacts) {
   }
   EXPECT_LT(deepest, 0.02f) << "packed 0.35 apart, the blob spread out";
   EXPECT_NEAR(hi - lo, alone.Width(), 0.01f * alone.Width());
+  float farDeepest = 0;
+  for (size_t i = 0; i < far.size(); ++i)
+    for (size_t j = i + 1; j < far.size(); ++j)
+      farDeepest = std::max(farDeepest, 0.5f - glm::distance(far[i]->position(), far[j]->position()));
+  EXPECT_LT(farDeepest, 0.02f) << "the second blob spread out too";
 }
 
 // Two members that come to touch hear it once each, with the contact's normal and point as Bullet's
